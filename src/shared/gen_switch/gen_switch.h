@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+inline constexpr char kGSwitchVariablePrefix[] = "ORX_GSW_";
+
 enum class GSwitch_Source : uint32_t { kCompiledIn, kEnvironment, kGswFile, kCommandLine, kCommandLineArg, kRuntime };
 
 struct alignas(64) GSwitch {
@@ -53,7 +55,7 @@ bool GSwitch_SetByName(const char* name, bool value, bool pass_unknown);
 // The registered record of that name, or null.
 GSwitch* GSwitch_Find(const char* name);
 
-// Stores a new array of all switches, which the caller frees, and adds their number to *count, which must start at 0.
+// Stores a new array of all switches, which the caller frees, and their number.
 void GSwitch_List(int* count, GSwitch*** records);
 
 const char* GSwitch_SourceName(const GSwitch* record);
