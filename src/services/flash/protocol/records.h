@@ -1,4 +1,4 @@
-// The records that FlashDriver messages carry. Each starts empty and frees what it owns; fields.h moves them to and
+// The records that FlashDriver messages carry. Each starts empty and frees what it owns; codec.h moves them to and
 // from the wire.
 #pragma once
 
