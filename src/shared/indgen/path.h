@@ -91,6 +91,8 @@ int gen_pathdepth(const char* path);
 
 // Extensions. An `ext` argument may begin with '.'.
 
+const char* without_leading_dot(const char* ext);
+
 // What follows the last '.' of the base name, null without one. "libc.so.6" and "libx.so.1.2" give the constant "so",
 // and likewise "sa".
 const char* gen_fileext(const char* path);

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+// A directory's path as the system's calls want it: a drive or share root ends in a separator, and no other path does.
+std::string system_directory_name(const char* path);
 
 // 1 for a directory, 0 for anything else or nothing, -1 for a null or empty path: compare the result with 1.
 int gen_isdir(const char* path);
@@ -34,6 +38,9 @@ uint32_t gen_makewritable(const char* path, uint32_t mode);
 uint32_t gen_makegroupwritable(const char* path, uint32_t mode);
 uint32_t gen_makeownerwritable(const char* path, uint32_t mode);
 uint32_t gen_makeexecutable(const char* path);
+
+// Undoes one of those, given its result. Keeps errno.
+void restore_file_mode(const char* path, uint32_t previous);
 
 // Gives `to` the mode of `from` and returns it; 0, and no change, when `from` is missing.
 uint32_t gen_copyfilemode(const char* to, const char* from);

@@ -1,0 +1,184 @@
+#include "shared/indgensys/file_operations.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <initializer_list>
+#include <string>
+
+#include "shared/fileio/descriptor.h"
+#include "shared/fileio/open.h"
+#include "shared/indgen/path.h"
+#include "shared/indgen/strings.h"
+#include "shared/indgensys/directory.h"
+#include "shared/indgensys/file_identity.h"
+#include "shared/indgensys/file_info.h"
+#include "shared/indgensys/host.h"
+#include "shared/owners/gen_ptr.h"
+#include "shared/owners/scope_exit.h"
+#include "shared/viewpath/lookup.h"
+#include "shared/viewpath/viewpath.h"
+#include "shared/win32/c_runtime.h"
+#include "shared/win32/file_system.h"
+
+namespace {
+
+// The directory part of `path`, or null when it has none or is a root itself.
+GenString parent_of(const char* path) {
+  GenString parent(gen_dirname(path));
+  return gen_strequal_exact(parent.get(), path) ? nullptr : std::move(parent);
+}
+
+template <typename Visit>
+void for_each_file(const char* dir, const char* extension, Visit visit) {
+  DirectoryWalk walk(dir);
+  walk.files_only = true;
+  gen_setdirfilter(&walk, false, extension);
+  while (gen_readdir(&walk)) visit(walk.path);
+}
+
+void remove_entries(const char* dir) {
+  for (DirectoryWalk walk(dir); gen_readdir(&walk);) {
+    if (!walk.is_directory) {
+      gen_removefile(walk.path);
+    } else if (walk.found->is_reparse_point) {
+      // What a junction leads to lies outside the tree.
+      crt_rmdir(walk.path);
+    } else {
+      gen_rmtree(walk.path);
+    }
+  }
+}
+
+// Creating `to` would empty the very file that is to be read.
+bool is_own_source(const char* from, const char* to) {
+  const GenString source = expand_caret(from);
+  const GenString target = expand_caret(to);
+  return V_rawaccess(target.get(), kAccessExists) == 0 && gen_samefile(source.get(), target.get());
+}
+
+int create_target(const char* to) { return gen_creat(to, kModeAllReadWrite); }
+
+int create_or_replace_target(const char* to) {
+  const int target = create_target(to);
+  if (target >= 0) return target;
+  gen_removefile(to);
+  return create_target(to);
+}
+
+int copy_file(const char* from, const char* to, int (*create)(const char* to)) {
+  if (!from || !to || is_own_source(from, to)) {
+    errno = from && to ? EINVAL : ENOENT;
+    return -1;
+  }
+  Descriptor source(gen_open(from, kOpenReadOnly | kOpenBinary, 0));
+  if (!source) return -1;
+  Descriptor target(create(to));
+  if (!target) return -1;
+  crt_set_binary(target.get());
+
+  if (copy_to_end(std::move(source), std::move(target))) return 0;
+  ScopedValue keep_errno(errno);
+  gen_removefile(to);
+  return -1;
+}
+
+int copy_file_and_mode(const char* from, const char* to, int (*create)(const char* to)) {
+  if (copy_file(from, to, create) != 0) return -1;
+  gen_copyfilemode(to, from);
+  return 0;
+}
+
+}  // namespace
+
+int gen_rawmkdir(const char* path, uint32_t /*mode*/) { return path ? crt_mkdir(path) : -1; }
+
+int gen_mkdir(const char* path, uint32_t mode) {
+  const std::string name = system_directory_name(or_empty(path));
+  if (gen_rawmkdir(name.c_str(), mode) == 0) return 0;
+  ScopedValue keep_errno(errno);
+  return errno == EEXIST && gen_isdir(name.c_str()) == 1 ? 0 : -1;
+}
+
+int gen_mkdirp(const char* path, uint32_t mode) {
+  if (const GenString parent = parent_of(path); gen_isdir(parent.get()) == 0) gen_mkdirp(parent.get(), mode);
+  return gen_mkdir(path, mode);
+}
+
+bool gen_mkdirs(const char* path, uint32_t mode) {
+  return gen_isdir(path) != 0 || (gen_mkdirs(parent_of(path).get(), mode) && gen_mkdir(path, mode) == 0);
+}
+
+int gen_removefile(const char* path) {
+  if (gen_isdir(path) != 0) return -1;
+  if (V_unlink(path) == 0) return 0;
+  const uint32_t previous = gen_makegroupwritable(path, 0);
+  if (V_unlink(path) == 0) return 0;
+  restore_file_mode(path, previous);
+  return -1;
+}
+
+int gen_removetree(const char* dir, bool remove_dir) {
+  remove_entries(dir);
+  return remove_dir ? crt_rmdir(or_empty(dir)) : 0;
+}
+
+int gen_rmtree(const char* dir) { return gen_removetree(dir, true); }
+
+int gen_cleardir(const char* dir) { return gen_removetree(dir, false); }
+
+int gen_removefiles(const char* dir) { return gen_removefilesbyext(dir, nullptr); }
+
+int gen_removefilesexcept(const char* dir, const char* keep1, const char* keep2, const char* keep3) {
+  const std::initializer_list<const char*> kept = {keep1, keep2, keep3};
+  for_each_file(dir, nullptr, [&](const char* path) {
+    const auto names_it = [&](const char* keep) { return gen_strequal_exact(keep, path); };
+    if (std::ranges::none_of(kept, names_it)) gen_removefile(path);
+  });
+  return 0;
+}
+
+int gen_removefilesbyext(const char* dir, const char* extension) {
+  for_each_file(dir, extension, gen_removefile);
+  return 0;
+}
+
+int gen_rename(const char* from, const char* to) {
+  if (!to || gen_isdir(to) == 1 || gen_isdir(from) != 0) return -1;
+  if (crt_rename(from, to) == 0) return 0;
+  if (errno != EEXIST || gen_samefile(from, to)) return -1;
+  gen_removefile(to);
+  return crt_rename(from, to);
+}
+
+int gen_movefile(const char* from, const char* to) {
+  if (gen_rename(from, to) == 0) return 0;
+  if (gen_copyfile_keepmode(from, to) != 0) return -1;
+  gen_removefile(from);
+  return 0;
+}
+
+int gen_movefiles(const char* from_dir, const char* to_dir, const char* extension) {
+  for_each_file(from_dir, gen_strequal_exact(extension, "*") ? nullptr : extension, [&](const char* path) {
+    gen_movefile(path, GenString(gen_pathcat(to_dir, gen_basename(path))).get());
+  });
+  return 0;
+}
+
+int gen_movefile_transacted(const char* from, const char* to) {
+  return from && to && gen_isvistaorlater() && move_file_transacted(from, to) ? 0 : gen_rename(from, to);
+}
+
+int gen_copyfile(const char* from, const char* to) { return copy_file(from, to, create_target); }
+
+int gen_copyfile_mode(const char* from, const char* to) { return copy_file_and_mode(from, to, create_target); }
+
+int gen_copyfile_retry(const char* from, const char* to) {
+  return copy_file_and_mode(from, to, create_or_replace_target);
+}
+
+int gen_truncate(const char* path, int64_t length) {
+  const Descriptor file(gen_rawopen(path, kOpenReadWrite | kOpenBinary, 0));
+  return file ? gen_ftruncate(file.get(), length) : -1;
+}
+
+int gen_ftruncate(int descriptor, int64_t length) { return crt_chsize(descriptor, length); }
