@@ -46,7 +46,7 @@ class Board final : public Target {
 
   // The cells themselves, to read or to change.
   std::span<uint8_t> cells(uint32_t address, uint32_t size);
-  std::span<uint8_t> cells(const Block& block) { return cells(block.address, block.size); }
+  std::span<uint8_t> cells(const DeviceBlock& block) { return cells(block.address, block.size); }
   // All cells, bank after bank, and the position of an address among them.
   const std::vector<uint8_t>& contents() const { return chip_.cells.all(); }
   size_t offsetOf(uint32_t address) { return cells(address, 1).data() - contents().data(); }

@@ -7,8 +7,8 @@ namespace sim {
 
 Cells::Cells(const Device& device) {
   uint32_t total = 0;
-  for (const Bank& bank : device.banks) {
-    for (const Block& block : bank.blocks) {
+  for (const DeviceBank& bank : device.banks) {
+    for (const DeviceBlock& block : bank.blocks) {
       if (extents_.empty() || extents_.back().address + extents_.back().size != block.address) {
         extents_.push_back({.address = block.address, .offset = total});
       }

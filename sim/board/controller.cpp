@@ -84,14 +84,14 @@ bool Controller::noSuchRegister(uint32_t offset) {
   return refuse(0, "a write to a register that takes none", registers() + offset);
 }
 
-void Controller::erase(std::span<const Block> blocks) {
-  if (std::ranges::any_of(blocks, [&](const Block& block) { return isProtected(block.address); })) {
+void Controller::erase(std::span<const DeviceBlock> blocks) {
+  if (std::ranges::any_of(blocks, [&](const DeviceBlock& block) { return isProtected(block.address); })) {
     return raise(bits_.write_protected);
   }
   if (blocks.empty() || !begin(blocks.front().address, chip_.conditions.erase_polls)) return;
 
   std::optional<uint32_t>& unreadable = chip_.conditions.unreadable;
-  for (const Block& block : blocks) {
+  for (const DeviceBlock& block : blocks) {
     std::ranges::fill(chip_.cells.at(block.address, block.size), chip_.device.erased_value);
     if (unreadable && *unreadable - block.address < block.size) unreadable.reset();
   }
@@ -113,13 +113,13 @@ void Controller::program(uint32_t address, uint32_t size, uint64_t value) {
   program(address, std::span(bytes).first(size));
 }
 
-void Controller::eraseBlock(const Block* block, uint32_t culprit) {
+void Controller::eraseBlock(const DeviceBlock* block, uint32_t culprit) {
   if (!block) return chip_.violation("an erase of a block that does not exist", culprit);
   erase({block, 1});
 }
 
 void Controller::eraseHalves(int second_half, bool first, bool second) {
-  const auto middle = std::ranges::lower_bound(bank_.blocks, second_half, {}, &Block::number);
+  const auto middle = std::ranges::lower_bound(bank_.blocks, second_half, {}, &DeviceBlock::number);
   erase({first ? bank_.blocks.begin() : middle, second ? bank_.blocks.end() : middle});
 }
 
@@ -138,8 +138,8 @@ bool Controller::begin(uint32_t address, int polls) {
 }
 
 uint32_t Controller::blockStart(uint32_t address) const {
-  for (const Bank& bank : chip_.device.banks) {
-    if (const Block* block = bank.blockAt(address)) return block->address;
+  for (const DeviceBank& bank : chip_.device.banks) {
+    if (const DeviceBlock* block = bank.blockAt(address)) return block->address;
   }
   return address;
 }

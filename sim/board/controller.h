@@ -61,7 +61,7 @@ class Controller {
  public:
   virtual ~Controller() = default;
 
-  const Bank& bank() const { return bank_; }
+  const DeviceBank& bank() const { return bank_; }
   uint32_t registers() const { return bank_.registers; }
 
   // Word accesses at an offset from registers(), and a store to an existing cell. False is a bus error.
@@ -83,7 +83,7 @@ class Controller {
     uint32_t write_protected = 0;
   };
 
-  Controller(ChipState& chip, const Bank& bank, StatusBits bits, KeyLock::Keys keys = KeyLock::kControlKeys)
+  Controller(ChipState& chip, const DeviceBank& bank, StatusBits bits, KeyLock::Keys keys = KeyLock::kControlKeys)
       : chip_(chip), bank_(bank), lock_(chip, keys), activity_(chip.conditions), bits_(bits) {}
 
   uint32_t pollStatus();
@@ -96,11 +96,11 @@ class Controller {
   bool noSuchRegister(uint32_t offset);
 
   // These start the operation, unless write protection forbids it. Programming only moves bits away from erased.
-  void erase(std::span<const Block> blocks);
+  void erase(std::span<const DeviceBlock> blocks);
   void program(uint32_t address, std::span<const uint8_t> bytes);
   void program(uint32_t address, uint32_t size, uint64_t value);
   // As erase(), and records that there is no such block when given null.
-  void eraseBlock(const Block* block, uint32_t culprit);
+  void eraseBlock(const DeviceBlock* block, uint32_t culprit);
   // Mass erase of the blocks numbered below `second_half`, of the others, or of both.
   void eraseHalves(int second_half, bool first, bool second);
 
@@ -110,7 +110,7 @@ class Controller {
   bool begin(uint32_t address, int polls);
 
   ChipState& chip_;
-  const Bank& bank_;
+  const DeviceBank& bank_;
   KeyLock lock_;
   Activity activity_;
   uint32_t control_ = 0;  // Without the lock and start bits.
@@ -135,7 +135,7 @@ Controllers make_variant5_controllers(ChipState& chip);
 template <typename Kind, typename... Arguments>
 Controllers controller_per_flash_bank(ChipState& chip, const Arguments&... arguments) {
   Controllers controllers;
-  for (const Bank& bank : chip.device.banks) {
+  for (const DeviceBank& bank : chip.device.banks) {
     if (!bank.eeprom) controllers.push_back(std::make_unique<Kind>(chip, bank, arguments...));
   }
   return controllers;

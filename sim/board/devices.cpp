@@ -207,7 +207,7 @@ uint32_t block_size(const Row& row, int position) {
   return row.first_block_bytes * (position == 4 ? 4 : 8);
 }
 
-void add_blocks(Bank& bank, const Row& row, uint32_t base, uint32_t bytes, int first_number) {
+void add_blocks(DeviceBank& bank, const Row& row, uint32_t base, uint32_t bytes, int first_number) {
   uint32_t address = base;
   for (int position = 0; address < base + bytes; ++position) {
     bank.blocks.push_back({address, block_size(row, position), first_number + position});
@@ -215,19 +215,19 @@ void add_blocks(Bank& bank, const Row& row, uint32_t base, uint32_t bytes, int f
   }
 }
 
-Bank make_bank(const Row& row, uint32_t base, uint32_t bytes, uint32_t register_offset = 0) {
-  Bank bank{.base = base, .registers = row.family.registers + register_offset};
+DeviceBank make_bank(const Row& row, uint32_t base, uint32_t bytes, uint32_t register_offset = 0) {
+  DeviceBank bank{.base = base, .registers = row.family.registers + register_offset};
   add_blocks(bank, row, base, bytes, 0);
   return bank;
 }
 
-std::vector<Bank> flash_banks(const Row& row) {
+std::vector<DeviceBank> flash_banks(const Row& row) {
   const uint32_t total = row.flash_kib * KiB;
   if (row.second_bank == kOneBank) return {make_bank(row, kFlashBase, total)};
 
   const uint32_t first = row.family.variant == 1 ? row.second_bank - kFlashBase : total / 2;
   const uint32_t second = total - first;
-  Bank bank = make_bank(row, kFlashBase, first);
+  DeviceBank bank = make_bank(row, kFlashBase, first);
   switch (row.family.variant) {
     case 1: return {bank, make_bank(row, row.second_bank, second, 0x40)};
     case 5: return {bank, make_bank(row, row.second_bank, second, 0x100)};
@@ -259,15 +259,15 @@ Device make_device(const Row& row) {
 
 }  // namespace
 
-const Block* Bank::blockAt(uint32_t address) const {
-  const auto after = std::ranges::upper_bound(blocks, address, {}, &Block::address);
+const DeviceBlock* DeviceBank::blockAt(uint32_t address) const {
+  const auto after = std::ranges::upper_bound(blocks, address, {}, &DeviceBlock::address);
   if (after == blocks.begin()) return nullptr;
-  const Block& block = after[-1];
+  const DeviceBlock& block = after[-1];
   return address - block.address < block.size ? &block : nullptr;
 }
 
-const Block* Bank::blockNumbered(int number) const {
-  const auto found = std::ranges::find(blocks, number, &Block::number);
+const DeviceBlock* DeviceBank::blockNumbered(int number) const {
+  const auto found = std::ranges::find(blocks, number, &DeviceBlock::number);
   return found == blocks.end() ? nullptr : &*found;
 }
 

@@ -15,7 +15,7 @@ constexpr uint32_t kRamBase = 0x20000000;
 enum class Core { m0, m3, m4, m7 };  // An M0+ runs the same code as an M0, and debuggers call it one.
 
 // What one erase takes. EEPROM is erased word by word; its blocks are as large as the chip's flash pages.
-struct Block {
+struct DeviceBlock {
   uint32_t address = 0;
   uint32_t size = 0;
   int number = 0;  // What selects it in the control register; its position where the controller goes by address.
@@ -23,15 +23,15 @@ struct Block {
 
 // What a debugger treats as one flash bank: the flash behind one set of registers, or the data EEPROM. Two halves that
 // share their registers are one bank, with a jump in the block numbers and perhaps in the addresses.
-struct Bank {
+struct DeviceBank {
   uint32_t base = 0;
   uint32_t registers = 0;
   bool eeprom = false;
-  std::vector<Block> blocks;  // By rising address.
+  std::vector<DeviceBlock> blocks;  // By rising address.
 
   // Null when no block holds the address, or has the number.
-  const Block* blockAt(uint32_t address) const;
-  const Block* blockNumbered(int number) const;
+  const DeviceBlock* blockAt(uint32_t address) const;
+  const DeviceBlock* blockNumbered(int number) const;
 };
 
 struct Device {
@@ -44,7 +44,7 @@ struct Device {
   uint8_t erased_value = 0;
   uint32_t flash_bytes = 0;
   uint32_t ram_bytes = 0;
-  std::vector<Bank> banks;  // The one at kFlashBase first, EEPROM last.
+  std::vector<DeviceBank> banks;  // The one at kFlashBase first, EEPROM last.
 };
 
 std::span<const Device> all_devices();

@@ -10,7 +10,7 @@ enum Control : uint32_t { PG = bit(0), PER = bit(1), MER = bit(2), STRT = bit(6)
 
 class Variant1 final : public Controller {
  public:
-  Variant1(ChipState& chip, const Bank& bank) : Controller(chip, bank, {BSY, EOP, WRPRTERR}) {}
+  Variant1(ChipState& chip, const DeviceBank& bank) : Controller(chip, bank, {BSY, EOP, WRPRTERR}) {}
 
   uint32_t readRegister(uint32_t offset) override {
     switch (offset) {

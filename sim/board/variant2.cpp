@@ -30,7 +30,7 @@ uint32_t option_register(const Device& device) {
 
 class Variant2 final : public Controller {
  public:
-  Variant2(ChipState& chip, const Bank& bank) : Controller(chip, bank, {BSY, EOP, WRPERR}) {}
+  Variant2(ChipState& chip, const DeviceBank& bank) : Controller(chip, bank, {BSY, EOP, WRPERR}) {}
 
   uint32_t readRegister(uint32_t offset) override {
     switch (offset) {
@@ -77,7 +77,7 @@ class Variant2 final : public Controller {
       refuse(PGSERR, "a start outside erase mode", control_);
       return;
     }
-    const Block* block = bank_.blockNumbered(sector());
+    const DeviceBlock* block = bank_.blockNumbered(sector());
     if (!block) raise(WRPERR);
     eraseBlock(block, sector());
   }

@@ -35,7 +35,7 @@ constexpr int kSecondBank = 256;
 
 class Variant3 final : public Controller {
  public:
-  Variant3(ChipState& chip, const Bank& bank) : Controller(chip, bank, {BSY, EOP, WRPERR}) {}
+  Variant3(ChipState& chip, const DeviceBank& bank) : Controller(chip, bank, {BSY, EOP, WRPERR}) {}
 
   uint32_t readRegister(uint32_t offset) override {
     switch (offset) {

@@ -31,7 +31,7 @@ constexpr KeyLock::Keys kProgramKeys{0x8C9DAEBF, 0x13141516};
 
 class Variant4 final : public Controller {
  public:
-  Variant4(ChipState& chip, const Bank& bank)
+  Variant4(ChipState& chip, const DeviceBank& bank)
       : Controller(chip, bank, {BSY, EOP, WRPERR}, kPeKeys), program_lock_(chip, kProgramKeys) {}
 
   uint32_t readRegister(uint32_t offset) override {

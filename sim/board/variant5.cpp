@@ -67,7 +67,7 @@ struct Options {
 
 class Variant5 final : public Controller {
  public:
-  Variant5(ChipState& chip, const Bank& bank, const Flavour& flavour, const std::shared_ptr<Options>& options)
+  Variant5(ChipState& chip, const DeviceBank& bank, const Flavour& flavour, const std::shared_ptr<Options>& options)
       : Controller(chip, bank, {BSY | QW, EOP, WRPERR}),
         flavour_(flavour),
         options_(options),

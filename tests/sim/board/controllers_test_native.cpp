@@ -65,7 +65,7 @@ struct Bench {
   }
 
   uint32_t registers() const { return board.device().banks[0].registers; }
-  const sim::Block& block(int index) const { return board.device().banks[0].blocks[index]; }
+  const sim::DeviceBlock& block(int index) const { return board.device().banks[0].blocks[index]; }
   uint32_t status() { return board.read(registers() + chip.status, 32).value(); }
   bool unchanged() const { return board.contents() == original; }
 
