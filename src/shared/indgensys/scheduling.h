@@ -23,3 +23,6 @@ void gen_setcputimelimit(int64_t seconds);
 
 // The host's processor count, unless ORX_NUM_HOST_PROCESSORS holds a positive number.
 int gen_getnumprocessors();
+
+// The count that the system reports.
+int system_processor_count();

@@ -40,8 +40,9 @@ void gen_forget_file_lock(gen_filelock* lock);
 // little-endian bits, then the machine id with its terminator. False when a write fails.
 bool create_lock_file(void* handle, const char* machine_id, int32_t pid);
 
-// Removes a lock file that was left behind. False only when a removal failed. Judging a dead holder takes a lock on the
-// lock file; the caller receives that in *locks_lock, else null, and releases it after its own attempt.
+// Removes a lock file that was left behind. False, with the last error set, only when a removal failed. Judging a dead
+// holder takes a lock on the lock file; the caller receives that in *locks_lock, else null, and releases it after its
+// own attempt.
 bool remove_stale_lock(const char* lock_path, int stale_seconds, const char* machine_id, gen_filelock** locks_lock);
 
 // Stores the serial number of drive C:, or else of the current drive. False, and 0, when neither is known.
