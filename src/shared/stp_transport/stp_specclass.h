@@ -92,6 +92,7 @@ class STPSpecClass : public RefCounted {
   STPLog* getSendLog() const { return sendLog.get(); }
   STPLog* getRecvLog() const { return recvLog.get(); }
   void setLogsGrowable(bool growable);
+  void setLogMarker(int marker) { logMarker = marker; }
   void logTrafficMarker(bool sending) const { ORXLog_Marker(logMarker, !sending); }
 
   // ---- The two directions of the virtual connection
