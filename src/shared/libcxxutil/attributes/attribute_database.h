@@ -10,14 +10,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 #include "shared/libcxxutil/attributes/attribute_node.h"
 #include "shared/libcxxutil/preprocessor/hooks.h"
+#include "shared/libcxxutil/preprocessor/macro_table.h"
+#include "shared/libcxxutil/strings/ut_string_list.h"
 #include "shared/owners/gen_ptr.h"
-
-class UTStringList;
-class ut_macro_table;
 
 class AttributeDatabase : public AttributeNode {
  public:
@@ -39,7 +37,7 @@ class AttributeDatabase : public AttributeNode {
   bool hadErrors() const { return openFailed || parseError; }
 
   // Every file that was opened, includes too, in that order.
-  const UTStringList* filesRead() const { return files_read_.get(); }
+  const UTStringList* filesRead() const { return &files_read_; }
 
   // Writes the tree as a text file. False, without a message, when it cannot be opened, and with one when writing
   // fails.
@@ -80,8 +78,8 @@ class AttributeDatabase : public AttributeNode {
   void definePredefinedMacros();
 
   GenString source_name_;
-  std::unique_ptr<ut_macro_table> macros_;
-  std::unique_ptr<UTStringList> files_read_;
+  ut_macro_table macros_;
+  UTStringList files_read_;
   ut_simple_preprocessor_hooks* hooks_ = nullptr;
   bool openFailed = false;
   bool parseError = false;

@@ -5,11 +5,15 @@
 // node and last until their attribute is changed. A record pointer lasts until an attribute is added or removed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "shared/libcxxutil/attributes/attribute_record.h"
+#include "shared/libcxxutil/containers/ut_splay.h"
 #include "shared/owners/gen_ptr.h"
 
 class AttributeNode {
@@ -174,14 +178,14 @@ class AttributeNode {
   uint8_t flags = 0;  // Bits that Flag does not name are the owner's.
 
  private:
-  struct ChildIndex;
-  struct RecordIndex;
+  using ChildIndex = UTSplayMap<AttributeNode*, UTSplayKeys::kRepeatable>;
+  using RecordIndex = std::map<std::string_view, size_t>;
 
   // The path of the one file that the tree was read from; null for none or several.
   virtual const char* onlyFileRead() const { return nullptr; }
 
   AttributeNode* adopt(std::unique_ptr<AttributeNode> child);
-  void relinkChildren(const std::vector<AttributeNode*>& order);
+  void linkLast(AttributeNode* child);
   void copyChildrenOf(const AttributeNode& source);
   void copyRecordsOf(const AttributeNode& source);
 
@@ -190,7 +194,7 @@ class AttributeNode {
   bool setItems(const char* name, AttributeKind kind, const AttributeItem* items);
   bool appendValue(const char* name, AttributeValue value);
   void addValue(const char* name, AttributeValue value);
-  void indexRecords();
+  void updateRecordIndex();
 
   GenString name_;
   AttributeNode* parent_ = nullptr;

@@ -30,6 +30,10 @@ class AttributeValue {
   static AttributeValue int32(int32_t number);
   static AttributeValue int64(int64_t number);
 
+  // A list of one item.
+  static AttributeValue strList(const char* text);
+  static AttributeValue int32List(int32_t number);
+
   // A list of the given kind with copies of `items` and those that follow it; empty for null.
   static AttributeValue list(AttributeKind kind, const AttributeItem* items);
 
@@ -46,8 +50,8 @@ class AttributeValue {
   void append(AttributeValue tail);
 
  private:
-  explicit AttributeValue(AttributeKind kind) : kind_(kind) {}
-  void appendItem(std::unique_ptr<AttributeItem> item);
+  explicit AttributeValue(AttributeKind kind, int64_t number = 0) : kind_(kind), number_(number) {}
+  void appendItem(GenString text, int32_t number);
 
   AttributeKind kind_ = AttributeKind::kStr;
   int64_t number_ = 0;
