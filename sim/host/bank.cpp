@@ -8,12 +8,12 @@ std::ostream& operator<<(std::ostream& out, const Region& region) {
              << region.page_bytes << "}";
 }
 
-int32_t Bank::blockCount() const {
+int32_t HostBank::blockCount() const {
   if (regions.empty()) return 0;
   return static_cast<int32_t>(int64_t{regions.back().first_block} + regions.back().block_count);
 }
 
-Block Bank::block(int32_t block) const {
+HostBlock HostBank::block(int32_t block) const {
   for (const Region& region : regions) {
     const int64_t index = int64_t{block} - region.first_block;
     if (index < 0 || index >= region.block_count) continue;
@@ -23,7 +23,7 @@ Block Bank::block(int32_t block) const {
   return {};
 }
 
-uint32_t Bank::size() const {
+uint32_t HostBank::size() const {
   if (regions.empty()) return 0;
   return regions.back().offset + regions.back().block_count * regions.back().block_size;
 }

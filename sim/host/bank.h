@@ -23,7 +23,7 @@ struct Region {
   friend std::ostream& operator<<(std::ostream& out, const Region& region);
 };
 
-struct Block {
+struct HostBlock {
   uint64_t address = UINT64_MAX;
   uint32_t offset = 0;
   uint32_t size = 0;
@@ -31,12 +31,12 @@ struct Block {
   int32_t page_bytes = 0;
 };
 
-struct Bank {
+struct HostBank {
   static constexpr int32_t kNoBlock = -1;
 
-  // Holes count as blocks. A block that no region has comes back as a default Block.
+  // Holes count as blocks. A block that no region has comes back as a default HostBlock.
   int32_t blockCount() const;
-  Block block(int32_t block) const;
+  HostBlock block(int32_t block) const;
   uint32_t size() const;
 
   int32_t number = 0;

@@ -24,7 +24,7 @@ void write_einfo(TextWriter& out, const Value& in, const Text& error) {
 // One request being answered.
 struct Call {
   int32_t blockNumber() const { return in["block"].integer(); }
-  Block block() const { return bank->block(blockNumber()); }
+  HostBlock block() const { return bank->block(blockNumber()); }
   uint64_t address() const { return in["address"].address(); }
   std::string text(std::string_view name) const { return in[name].text.value_or(""); }
 
@@ -41,7 +41,7 @@ struct Call {
 
   Debugger& host;
   const Value& in;
-  Bank* bank = nullptr;
+  HostBank* bank = nullptr;
   TextWriter out;
 };
 
@@ -122,7 +122,7 @@ void clear_bank(Call& c) {
   c.bank->arch_info.clear();
   c.bank->erased_blocks.clear();
   c.bank->setup = false;
-  c.bank->timed_block = Bank::kNoBlock;
+  c.bank->timed_block = HostBank::kNoBlock;
 }
 
 // Defining a region again drops those after it.
@@ -255,9 +255,9 @@ static_assert(std::size(kRows) == 54 && std::ranges::is_sorted(kRows, {}, &Row::
 Debugger::Debugger(Target& target, Settings settings)
     : target(target), settings(std::move(settings)), big_endian(target.bigEndian()) {}
 
-Bank& Debugger::addBank(uint64_t base) {
+HostBank& Debugger::addBank(uint64_t base) {
   const auto number = static_cast<int32_t>(banks.size());
-  return banks.emplace_back(Bank{.number = number, .handle = kFirstBankHandle + number, .base = base});
+  return banks.emplace_back(HostBank{.number = number, .handle = kFirstBankHandle + number, .base = base});
 }
 
 std::vector<std::string> Debugger::offered() const {
@@ -279,7 +279,7 @@ std::string Debugger::answer(const std::string& name, const Value& fields) {
 
   Call call{*this, fields};
   if (row->fields.starts_with("bi")) {
-    const auto bank = std::ranges::find(banks, fields["bi"].number, &Bank::handle);
+    const auto bank = std::ranges::find(banks, fields["bi"].number, &HostBank::handle);
     if (bank == banks.end()) return reject("unknown bank handle");
     call.bank = &*bank;
   } else if (row->fields.starts_with("ti") && fields["ti"].number != kTargetHandle) {

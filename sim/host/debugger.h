@@ -50,7 +50,7 @@ struct Debugger {
   Debugger(Target& target, Settings settings);
 
   // Adds the next bank, counting from 0. The reference stays valid.
-  Bank& addBank(uint64_t base);
+  HostBank& addBank(uint64_t base);
 
   // The names of the requests that are answered, in byte order.
   std::vector<std::string> offered() const;
@@ -67,7 +67,7 @@ struct Debugger {
 
   Target& target;
   Settings settings;
-  std::deque<Bank> banks;
+  std::deque<HostBank> banks;
   bool big_endian = false;
   int32_t clock_s = 0;                      // Stands still until it is advanced.
   std::map<int32_t, uint64_t> breakpoints;  // Addresses by id, of those that the library has set and not cleared.

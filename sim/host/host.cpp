@@ -6,8 +6,8 @@
 namespace sim {
 namespace {
 
-TextWriter about(const Bank& bank) { return TextWriter().wide("bi", bank.handle); }
-TextWriter about(const Bank& bank, int32_t block) { return about(bank).number("block", block); }
+TextWriter about(const HostBank& bank) { return TextWriter().wide("bi", bank.handle); }
+TextWriter about(const HostBank& bank, int32_t block) { return about(bank).number("block", block); }
 
 Outcome outcome_of(const Value& reply) {
   const Value& einfo = reply["einfo"];
@@ -30,7 +30,7 @@ void Host::reconnect() {
   connection_.emplace(link_, settings.service, offered(), server, problems);
 }
 
-Selection Host::detect(const Bank& bank, const Text& option) {
+Selection Host::detect(const HostBank& bank, const Text& option) {
   const Value reply =
       call("detect", TextWriter().address("base", bank.base).wide("bi", bank.handle).text("option", option),
            "detected algorithms_selected geometry_selected");
@@ -39,7 +39,7 @@ Selection Host::detect(const Bank& bank, const Text& option) {
 
 int32_t Host::getDetectRank() { return call("get_detect_rank", {}, "rank")["rank"].integer(); }
 
-Selection Host::findChipInDb(const Bank& bank, bool algorithms_in, bool geometry_in) {
+Selection Host::findChipInDb(const HostBank& bank, bool algorithms_in, bool geometry_in) {
   const auto path = [this](const Text& dir) { return dir && !dir->empty() ? link_.pathOf(*dir) : dir; };
   TextWriter fields;
   fields.wide("ti", kTargetHandle).number("bank", bank.number);
@@ -50,43 +50,47 @@ Selection Host::findChipInDb(const Bank& bank, bool algorithms_in, bool geometry
   return {reply["device_detected"].flag(), reply["algorithms_selected"].flag(), reply["geometry_selected"].flag()};
 }
 
-Validity Host::driverValid(const Bank& bank) {
+Validity Host::driverValid(const HostBank& bank) {
   const Value reply = call("driver_valid", about(bank).array("arch_info", bank.arch_info), "valid err_msg");
   return {reply["valid"].flag(), reply["err_msg"].text};
 }
 
-Result<Text> Host::driverVersion(const Bank& bank, int32_t size, bool einfo_set) {
+Result<Text> Host::driverVersion(const HostBank& bank, int32_t size, bool einfo_set) {
   const Value reply =
       call("driver_version", about(bank).number("size", size).number("einfo_set", einfo_set), "str einfo");
   return {outcome_of(reply), reply["str"].text};
 }
 
-int32_t Host::getFlashType(const Bank& bank) { return call("get_flash_type", about(bank), "ftype")["ftype"].integer(); }
+int32_t Host::getFlashType(const HostBank& bank) {
+  return call("get_flash_type", about(bank), "ftype")["ftype"].integer();
+}
 
-int32_t Host::getAgentSize(const Bank& bank) { return call("get_agent_size", about(bank), "size")["size"].integer(); }
+int32_t Host::getAgentSize(const HostBank& bank) {
+  return call("get_agent_size", about(bank), "size")["size"].integer();
+}
 
-bool Host::asynchronousErase(const Bank& bank) {
+bool Host::asynchronousErase(const HostBank& bank) {
   return call("asynchronous_erase", about(bank), "async")["async"].flag();
 }
 
-Outcome Host::startBlockErase(const Bank& bank, int32_t block, bool einfo_set) {
+Outcome Host::startBlockErase(const HostBank& bank, int32_t block, bool einfo_set) {
   return outcome_of(call("start_block_erase", about(bank, block).number("einfo_set", einfo_set), "einfo"));
 }
 
-Result<bool> Host::blockEraseDone(Bank& bank, int32_t block, bool einfo_set) {
+Result<bool> Host::blockEraseDone(HostBank& bank, int32_t block, bool einfo_set) {
   const Value reply = call("block_erase_done", about(bank, block).number("einfo_set", einfo_set), "einfo done");
   Result<bool> done{outcome_of(reply), reply["done"].flag()};
-  if (done.value && bank.timed_block == block) bank.timed_block = Bank::kNoBlock;
+  if (done.value && bank.timed_block == block) bank.timed_block = HostBank::kNoBlock;
   if (done.value && done.id == 0) bank.erased_blocks.insert(block);
   return done;
 }
 
-Result<bool> Host::blockErased(const Bank& bank, int32_t block, bool einfo_set) {
+Result<bool> Host::blockErased(const HostBank& bank, int32_t block, bool einfo_set) {
   const Value reply = call("block_erased", about(bank, block).number("einfo_set", einfo_set), "einfo erased");
   return {outcome_of(reply), reply["erased"].flag()};
 }
 
-Outcome Host::copyToFlash(Bank& bank, int32_t block, uint64_t buf_start, uint64_t buf_end, uint64_t flash_start,
+Outcome Host::copyToFlash(HostBank& bank, int32_t block, uint64_t buf_start, uint64_t buf_end, uint64_t flash_start,
                           bool einfo_set) {
   bank.erased_blocks.erase(block);
   TextWriter fields = about(bank, block);
@@ -95,7 +99,7 @@ Outcome Host::copyToFlash(Bank& bank, int32_t block, uint64_t buf_start, uint64_
   return outcome_of(call("copy_to_flash", fields, "einfo"));
 }
 
-Outcome Host::programDirect(Bank& bank, int32_t block, std::span<const uint8_t> buffer, uint64_t start,
+Outcome Host::programDirect(HostBank& bank, int32_t block, std::span<const uint8_t> buffer, uint64_t start,
                             bool einfo_set) {
   bank.erased_blocks.erase(block);
   TextWriter fields = about(bank, block);
@@ -103,25 +107,25 @@ Outcome Host::programDirect(Bank& bank, int32_t block, std::span<const uint8_t> 
   return outcome_of(call("program_direct", fields, "einfo"));
 }
 
-Result<uint64_t> Host::blockCrc(const Bank& bank, int32_t block, bool einfo_set) {
+Result<uint64_t> Host::blockCrc(const HostBank& bank, int32_t block, bool einfo_set) {
   const Value reply = call("block_crc", about(bank, block).number("einfo_set", einfo_set), "einfo crc");
   return {outcome_of(reply), reply["crc"].number};
 }
 
-Result<bool> Host::verify(const Bank& bank, int32_t block, std::span<const uint8_t> buffer, bool einfo_set) {
+Result<bool> Host::verify(const HostBank& bank, int32_t block, std::span<const uint8_t> buffer, bool einfo_set) {
   const Value reply =
       call("verify", about(bank, block).array("buffer", buffer).number("einfo_set", einfo_set), "einfo good");
   return {outcome_of(reply), reply["good"].flag()};
 }
 
-Result<std::vector<uint8_t>> Host::readArray(const Bank& bank, uint64_t address, int32_t size, bool einfo_set) {
+Result<std::vector<uint8_t>> Host::readArray(const HostBank& bank, uint64_t address, int32_t size, bool einfo_set) {
   TextWriter fields = about(bank);
   fields.address("address", address).number("size", size).number("einfo_set", einfo_set);
   const Value reply = call("read_array", fields, "data einfo");
   return {outcome_of(reply), reply["data"].array<uint8_t>()};
 }
 
-Result<std::vector<uint8_t>> Host::blankMap(const Bank& bank, int32_t block, int32_t page_bytes, int32_t map_bytes,
+Result<std::vector<uint8_t>> Host::blankMap(const HostBank& bank, int32_t block, int32_t page_bytes, int32_t map_bytes,
                                             bool einfo_set) {
   TextWriter fields = about(bank, block);
   fields.number("page_bytes", page_bytes).number("map_bytes", map_bytes).number("einfo_set", einfo_set);
@@ -129,7 +133,7 @@ Result<std::vector<uint8_t>> Host::blankMap(const Bank& bank, int32_t block, int
   return {outcome_of(reply), reply["map"].array<uint8_t>()};
 }
 
-Outcome Host::reset(const Bank& bank, int32_t block, bool einfo_set) {
+Outcome Host::reset(const HostBank& bank, int32_t block, bool einfo_set) {
   return outcome_of(call("reset", about(bank, block).number("einfo_set", einfo_set), "einfo"));
 }
 

@@ -3,7 +3,7 @@
 //
 //   sim::DllLink link;
 //   sim::Host host(link, board, {.site_default_dir = "config"});
-//   sim::Bank& bank = host.addBank(0x08000000);
+//   sim::HostBank& bank = host.addBank(0x08000000);
 //   if (host.detect(bank).detected) host.findChipInDb(bank);
 //
 // The host is strict about the protocol, so a test should end by checking that `problems` and the link's failure() are
@@ -83,31 +83,31 @@ class Host : public Debugger {
   void reconnect();
 
   // Without a reply, an Outcome has the id kNoReply and everything else is 0 or empty.
-  Selection detect(const Bank& bank, const Text& option = std::nullopt);
+  Selection detect(const HostBank& bank, const Text& option = std::nullopt);
   int32_t getDetectRank();
-  Selection findChipInDb(const Bank& bank, bool algorithms_in = true, bool geometry_in = false);
-  Validity driverValid(const Bank& bank);
-  Result<Text> driverVersion(const Bank& bank, int32_t size, bool einfo_set = true);
-  int32_t getFlashType(const Bank& bank);
-  int32_t getAgentSize(const Bank& bank);
-  bool asynchronousErase(const Bank& bank);
+  Selection findChipInDb(const HostBank& bank, bool algorithms_in = true, bool geometry_in = false);
+  Validity driverValid(const HostBank& bank);
+  Result<Text> driverVersion(const HostBank& bank, int32_t size, bool einfo_set = true);
+  int32_t getFlashType(const HostBank& bank);
+  int32_t getAgentSize(const HostBank& bank);
+  bool asynchronousErase(const HostBank& bank);
 
-  Outcome startBlockErase(const Bank& bank, int32_t block, bool einfo_set = true);
+  Outcome startBlockErase(const HostBank& bank, int32_t block, bool einfo_set = true);
   // Stops the block's timer when the answer is "done".
-  Result<bool> blockEraseDone(Bank& bank, int32_t block, bool einfo_set = true);
-  Result<bool> blockErased(const Bank& bank, int32_t block, bool einfo_set = true);
+  Result<bool> blockEraseDone(HostBank& bank, int32_t block, bool einfo_set = true);
+  Result<bool> blockErased(const HostBank& bank, int32_t block, bool einfo_set = true);
 
-  Outcome copyToFlash(Bank& bank, int32_t block, uint64_t buf_start, uint64_t buf_end, uint64_t flash_start,
+  Outcome copyToFlash(HostBank& bank, int32_t block, uint64_t buf_start, uint64_t buf_end, uint64_t flash_start,
                       bool einfo_set = true);
-  Outcome programDirect(Bank& bank, int32_t block, std::span<const uint8_t> buffer, uint64_t start,
+  Outcome programDirect(HostBank& bank, int32_t block, std::span<const uint8_t> buffer, uint64_t start,
                         bool einfo_set = true);
 
-  Result<uint64_t> blockCrc(const Bank& bank, int32_t block, bool einfo_set = true);
-  Result<bool> verify(const Bank& bank, int32_t block, std::span<const uint8_t> buffer, bool einfo_set = true);
-  Result<std::vector<uint8_t>> readArray(const Bank& bank, uint64_t address, int32_t size, bool einfo_set = true);
-  Result<std::vector<uint8_t>> blankMap(const Bank& bank, int32_t block, int32_t page_bytes, int32_t map_bytes,
+  Result<uint64_t> blockCrc(const HostBank& bank, int32_t block, bool einfo_set = true);
+  Result<bool> verify(const HostBank& bank, int32_t block, std::span<const uint8_t> buffer, bool einfo_set = true);
+  Result<std::vector<uint8_t>> readArray(const HostBank& bank, uint64_t address, int32_t size, bool einfo_set = true);
+  Result<std::vector<uint8_t>> blankMap(const HostBank& bank, int32_t block, int32_t page_bytes, int32_t map_bytes,
                                         bool einfo_set = true);
-  Outcome reset(const Bank& bank, int32_t block, bool einfo_set = true);
+  Outcome reset(const HostBank& bank, int32_t block, bool einfo_set = true);
 
   void advanceClock(int32_t seconds) { clock_s += seconds; }
 
