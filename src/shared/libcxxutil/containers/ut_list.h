@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
-#include "shared/libcxxutil/containers/ut_sort.h"
 #include "shared/owners/gen_ptr.h"
+#include "shared/sort/sort.h"
 
 template <typename T>
 struct UTListNode {
@@ -159,12 +160,12 @@ class UTList {
   }
 
   // Relinks the nodes in order. `compare` receives the context and the addresses of two node pointers.
-  void sort(bool stable, void* context, UTCompare compare) {
+  void sort(bool stable, void* context, ElementCompare compare) {
     if (count_ < 2) return;
     const GenBlock<Node*> nodes = make_gen_block<Node*>(count_);
     size_t filled = 0;
     for (Node* node = first_; node; node = node->next) nodes[filled++] = node;
-    ut_sort(stable, context, nodes.get(), filled, sizeof(void*), compare);
+    (stable ? gen_stablesort : gen_qsort)(context, nodes.get(), filled, sizeof(void*), compare, nullptr);
 
     Node* previous = nullptr;
     for (size_t i = 0; i < filled; previous = nodes[i++]) join(previous, nodes[i]);
@@ -173,8 +174,8 @@ class UTList {
 
   // Comparisons for sort: by the values as unsigned numbers, or by the ValueCompare that is passed as the context.
   static int compareValues(void* /*context*/, const void* a, const void* b) {
-    const auto left = (uintptr_t)valueAt(a);
-    const auto right = (uintptr_t)valueAt(b);
+    const uintptr_t left = asNumber(valueAt(a));
+    const uintptr_t right = asNumber(valueAt(b));
     return (left > right) - (left < right);
   }
   static int compareWith(void* compare, const void* a, const void* b) {
@@ -183,6 +184,14 @@ class UTList {
 
  private:
   static const T& valueAt(const void* element) { return (*static_cast<Node* const*>(element))->value; }
+
+  static uintptr_t asNumber(const T& value) {
+    if constexpr (std::is_pointer_v<T>) {
+      return reinterpret_cast<uintptr_t>(value);
+    } else {
+      return static_cast<uintptr_t>(value);
+    }
+  }
 
   Node* nodeBefore(Node* position) const { return position ? position->prev : last_; }
 

@@ -100,7 +100,8 @@ class UTString {
   // Copies at most `count` bytes, the NUL included, and returns their number.
   int32_t copy(char* buffer, int32_t count, int32_t position = 0) const;
 
-  // The position of the first occurrence at or after `from`, or -1. The character NUL finds the terminator.
+  // The position of the first occurrence at or after `from`, which must lie within the text, or -1. The character NUL
+  // finds the terminator.
   int32_t find(char character, int32_t from = 0) const;
   int32_t find(const char* text, int32_t from = 0) const;
 
@@ -127,11 +128,19 @@ class UTString {
   }
 
  private:
+  // A text whose reference passes to the new string.
+  struct Adopt {
+    explicit Adopt(char* text) : text(text) {}
+    char* text = nullptr;
+  };
+  explicit UTString(Adopt adopt) : text_(adopt.text) {}
+
   // extend, but when the text has to move `previous` takes the old one, so that arguments in it stay readable.
   char* reserveAppend(int32_t count, UTString& previous);
 
   // Makes the text one that this string alone holds and may change.
   void makeBuilder() { extend(0); }
+  // Shortens such a text.
   void truncate(int32_t length);
 
   static int formatPutc(int byte, void* cursor);

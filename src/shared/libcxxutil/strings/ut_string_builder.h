@@ -18,10 +18,10 @@ class UTStringBuilder {
   explicit UTStringBuilder(const char* text);
   UTStringBuilder(const char* bytes, int32_t count);
   explicit UTStringBuilder(const UTString& text) : UTStringBuilder(text.c_str()) {}
-  UTStringBuilder(const UTStringBuilder& other) : UTStringBuilder(other.c_str()) {}
+  UTStringBuilder(const UTStringBuilder& other) { assign(other); }
 
   UTStringBuilder& operator=(const UTStringBuilder& other);
-  void assign(const UTStringBuilder& other) { assign(other.c_str()); }
+  void assign(const UTStringBuilder& other) { replaceStorage(other.view()); }
   void assign(const char* text);
 
   // Hands the text over as a library string. The builder is left without storage: it may only be assigned to or
@@ -38,7 +38,8 @@ class UTStringBuilder {
   bool empty() const { return end_ == cursor_; }
   int32_t capacity() const { return capacity_; }
 
-  // The character NUL is ignored. appendNul stores one, to keep several texts one after another.
+  // The character NUL is ignored. appendNul stores one, to keep several texts one after another. What is appended
+  // must not lie in the builder itself.
   void append(char character);
   void appendNul();
   void append(const char* bytes, int32_t count);

@@ -62,7 +62,7 @@ class UTStringList {
 
   // The nodes stay and take new values. `compare` receives a null context and the addresses of two UTStrings. With
   // `unique`, only the first of equal values is kept.
-  void sort(bool stable, bool unique, UTCompare compare);
+  void sort(bool stable, bool unique, ElementCompare compare);
 
   // Appends the values to *destination, with the separator between them and after any text that is already there.
   // Either argument may be null.

@@ -121,7 +121,8 @@ class IdleNotifier : public DeleteAble {
   bool waitForActivity(int32_t ms, UTList<int32_t>& to_restore);
   void pumpMessages();
   bool pollSockets();
-  bool handleSignalsUpTo(size_t awaited);
+  bool isAwaitingSignal(size_t index);
+  void dispatchSignalsBefore(size_t awaited);
 
   UTSplaySet<Idler*> idlers_;
   SocketRegistry sockets_;

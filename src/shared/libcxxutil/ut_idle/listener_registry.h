@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "shared/libcxxutil/ut_idle/listeners.h"
@@ -41,12 +42,16 @@ class ListenerRegistry {
     return found;
   }
 
-  // The index of the first listener that matches, or count().
+  // The first slot that is not a hole and matches.
   template <typename Predicate>
-  size_t findIf(Predicate matches) {
-    size_t index = 0;
-    while (index < count() && !(slots_[index].listener && matches(slots_[index]))) ++index;
-    return index;
+  std::optional<size_t> findIf(Predicate matches) const {
+    for (size_t index = 0; index < count(); ++index) {
+      if (slots_[index].listener && matches(slots_[index])) return index;
+    }
+    return std::nullopt;
+  }
+  std::optional<size_t> indexOf(Listener listener) const {
+    return findIf([&](const Slot& slot) { return slot.listener == listener; });
   }
 
   // Calls visit(index, listener) for each listener: not for those removed on the way, but for those appended.
