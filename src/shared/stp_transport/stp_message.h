@@ -108,9 +108,9 @@ class STPMessage : public UTByteBuffer {
   uint64_t readAsciiNumber64();
 
   // readAsciiNumber for each element, narrowed to its width, but much faster.
-  void readAsciiNumbers(std::span<uint8_t> elements);
-  void readAsciiNumbers(std::span<uint16_t> elements);
-  void readAsciiNumbers(std::span<uint32_t> elements);
+  void readAsciiNumbers(std::span<uint8_t> out);
+  void readAsciiNumbers(std::span<uint16_t> out);
+  void readAsciiNumbers(std::span<uint32_t> out);
 
   // A new, unescaped copy, which the caller frees with gen_free_hook; null unless the value is quoted.
   char* getAsciiString(const char* name);

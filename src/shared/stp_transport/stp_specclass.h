@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "shared/libcxxutil/ut_retryhandler.h"
@@ -209,17 +207,14 @@ class STPSpecClass : public RefCounted {
   static void onConstruct() {}
   static void onDestruct() {}
 
-  void nameTraces(const char* routes);
-
   STPLog* audible(const Ref<STPLog>& log) const;
   STPLog* sendLogFor(const STPMessageSpec& row) const;
-  void logFields(STPLog* log, const char* prefix, const char* name, STPFields fields, STPField::Carrier carrier);
-  void endLineWithFields(STPLog* log, STPFields fields, STPField::Carrier carrier);
 
   STPStatus checkSend(const STPMessageSpec& row) const;
   STPMessagePtr composeMessage(const STPOutgoing& outgoing, STPFields fields);
   STPMessagePtr sendAndAwait(const STPOutgoing& outgoing, STPFields fields, RetryHandler* rt, RetryCondition* condition,
                              STPStatus* status);
+  STPStatus enqueue(STPMessage& message) const;
   void decodeFields(STPMessage& message, STPFields fields, STPField::Carrier carrier) const;
   void beginServing(int row, STPMessage& message, STPFields fields);
   void finishServing(int row, STPMessage* reply, STPFields fields);
@@ -230,10 +225,12 @@ class STPSpecClass : public RefCounted {
   void finishHeldBack(const STPMessage& message, const STPMessageSpec* row);
   void dispatch(STPMessage* message, STPMessage* reply, int type, int id);
   void dispatchControl(STPMessage* message, STPMessage* reply, int id);
+  void dispatchCommand(STPMessage* message, STPMessage* reply, int id);
 
   const char* groupNameForLog() const;
   STPMessagePtr createControlMessage(int id, uint32_t headerFlags) const;
   STPStatus waitUntil(const bool& flag, RetryHandler* rt);
+  void describeSelf(STPMessage& message) const;
   void mapPeerTags(STPMessage& message);
   void mapPeerMessages(STPMessage& message);
   void adoptPeerSchemas(STPMessage& reply);
@@ -242,8 +239,8 @@ class STPSpecClass : public RefCounted {
   std::vector<OwnedRow> sendTable;
   std::vector<OwnedRow> extraTable;
   std::vector<int32_t> tagMap;
-  std::vector<std::string> recvTraceNames;
-  std::vector<std::string> sendTraceNames;
+  std::vector<GenString> recvTraceNames;
+  std::vector<GenString> sendTraceNames;
 
   GenString instanceName;
   GenString peerName;

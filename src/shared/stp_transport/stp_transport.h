@@ -310,7 +310,7 @@ class STPTransport final : public RefCounted {
   void offerHeldBackPackets();
   void route(STPMessagePtr message, uint64_t pass);
 
-  void unblockSources();
+  void unblockSources();  // Unless the backlog is still there.
   void unblockFromTargets();
 
   static inline constinit int _send_loops = 0;     // Socket write loops running; nothing is delivered meanwhile.

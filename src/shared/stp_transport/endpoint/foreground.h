@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes the window system's set-foreground request, naming no window.
+void request_foreground();
