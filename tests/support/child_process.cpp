@@ -48,3 +48,11 @@ void expect_child_exit(const std::function<void()>& body, int status,
   EXPECT_EXIT(run_and_exit(body), testing::ExitedWithCode(status),
               testing::Matcher<const std::string&>(StandardErrorIs(standard_error)));
 }
+
+#ifndef _WIN32
+// Absent from programs that link none of the library.
+[[gnu::weak]] bool gen_exit_in_progress();
+
+// gen_exit frees nothing while the exit handlers run, on purpose. LeakSanitizer would report all that they release.
+extern "C" int __lsan_is_turned_off() { return gen_exit_in_progress && gen_exit_in_progress(); }
+#endif
