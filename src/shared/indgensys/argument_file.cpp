@@ -88,7 +88,7 @@ char** gen_expandatfiles(char** argv, int count, int* new_count) {
 }
 
 char** gen_expandatfile(const char* file, char** argv, int* index, int* count) {
-  char* text = nullptr;  // Never freed: the arguments point into it.
+  char* text = nullptr;
   int size = 0;
   if (gen_loadfile(file, &text, &size) != 0) return nullptr;
 
@@ -96,7 +96,10 @@ char** gen_expandatfile(const char* file, char** argv, int* index, int* count) {
   const std::span<char*> after = old.subspan(*index + 1);
   ArgumentList list;
   list.append(old.first(*index));
+  const int before = list.count();
   list.append(split_lines({text, static_cast<size_t>(size)}));
+  // Otherwise the text stays for good, since the inserted arguments point into it.
+  if (list.count() == before) gen_free_hook(text);
   *index = list.count() - 1;
   list.append(after);
   *count = list.count();

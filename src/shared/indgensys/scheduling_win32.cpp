@@ -7,6 +7,7 @@
 #include "shared/format/format.h"
 #include "shared/genout/genout.h"
 #include "shared/indgensys/scheduling.h"
+#include "shared/win32/late_binding.h"
 
 static_assert(kSleepForever == INFINITE);
 
@@ -15,22 +16,9 @@ namespace {
 constexpr int64_t kJobTimeUnitsPerSecond = 10'000'000;
 
 template <typename Function>
-bool look_up(Function*& function, const char* name) {
-  function = reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32"), name)));
-  return function != nullptr;
+Function* kernel_function(const char* name) {
+  return system_function<Function>("KERNEL32", name);
 }
-
-struct JobFunctions {
-  bool lookUp() {
-    return look_up(create, "CreateJobObjectA") && look_up(assign, "AssignProcessToJobObject") &&
-           look_up(query, "QueryInformationJobObject") && look_up(set, "SetInformationJobObject");
-  }
-
-  decltype(&CreateJobObjectA) create = nullptr;
-  decltype(&AssignProcessToJobObject) assign = nullptr;
-  decltype(&QueryInformationJobObject) query = nullptr;
-  decltype(&SetInformationJobObject) set = nullptr;
-};
 
 }  // namespace
 
@@ -60,23 +48,26 @@ bool gen_setbackground(int background) {
 }
 
 void gen_setcputimelimit(int64_t seconds) {
-  JobFunctions jobs;
-  if (!jobs.lookUp()) return;
+  const auto create = kernel_function<decltype(CreateJobObjectA)>("CreateJobObjectA");
+  const auto assign = kernel_function<decltype(AssignProcessToJobObject)>("AssignProcessToJobObject");
+  const auto query = kernel_function<decltype(QueryInformationJobObject)>("QueryInformationJobObject");
+  const auto set = kernel_function<decltype(SetInformationJobObject)>("SetInformationJobObject");
+  if (!create || !assign || !query || !set) return;
 
   std::array<char, sizeof("ORX_SET_CPU_TIME_LIMIT_4294967295")> name{};
   gen_snprintf(name.data(), name.size(), "ORX_SET_CPU_TIME_LIMIT_%u", GetCurrentProcessId());
   // The handle stays open: it keeps the job's name alive.
-  HANDLE job = jobs.create(nullptr, name.data());
+  HANDLE job = create(nullptr, name.data());
   if (!job) return gen_fatal(1, "could not create a job object");
-  if (!jobs.assign(job, GetCurrentProcess())) return gen_fatal(1, "could not assign process to a job object");
+  if (!assign(job, GetCurrentProcess())) return gen_fatal(1, "could not assign process to a job object");
 
   JOBOBJECT_BASIC_LIMIT_INFORMATION limits{};
-  if (!jobs.query(job, JobObjectBasicLimitInformation, &limits, sizeof(limits), nullptr))
+  if (!query(job, JobObjectBasicLimitInformation, &limits, sizeof(limits), nullptr))
     return gen_fatal(1, "could not query information of job object: %d", GetLastError());
   limits.PerProcessUserTimeLimit.QuadPart =
       std::min(seconds, INT64_MAX / kJobTimeUnitsPerSecond) * kJobTimeUnitsPerSecond;
   limits.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_TIME;
-  if (!jobs.set(job, JobObjectBasicLimitInformation, &limits, sizeof(limits)))
+  if (!set(job, JobObjectBasicLimitInformation, &limits, sizeof(limits)))
     gen_fatal(1, "could not set information of job object: %d", GetLastError());
 }
 

@@ -9,7 +9,7 @@ using ElementCompare = int (*)(void* context, const void* a, const void* b);
 // Exchanges two elements. The sorts move elements in no other way; null stands for gen_memswap.
 using ElementSwap = void (*)(void* a, void* b, size_t size);
 
-// Never allocates. Equal elements may end in any order.
+// Never allocates. Equal elements may end in any order, and many elements of very few values can take quadratic time.
 void gen_qsort(void* context, void* base, size_t count, size_t size, ElementCompare compare, ElementSwap swap);
 
 // Equal elements keep their order. Allocates for more than 64 elements.
