@@ -89,7 +89,7 @@ int gen_copystream(std::FILE* input, std::FILE* output, int64_t count) {
   for (int64_t copied = 0; to_the_end || copied < count;) {
     const size_t wanted = to_the_end ? block.size() : std::min<size_t>(block.size(), count - copied);
     const size_t received = std::fread(block.data(), 1, wanted, input);
-    if (received == 0) return to_the_end && !std::ferror(input) ? 0 : kInputFailed;
+    if (received == 0) return to_the_end && std::feof(input) && !std::ferror(input) ? 0 : kInputFailed;
     if (std::fwrite(block.data(), 1, received, output) != received) return kOutputFailed;
     copied += static_cast<int64_t>(received);
   }

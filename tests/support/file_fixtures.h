@@ -1,0 +1,45 @@
+// Small things that the tests of paths and files share.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "shared/indgensys/current_directory.h"
+#include "shared/owners/gen_ptr.h"
+#include "tests/support/scratch_directory.h"
+
+inline const std::string kNullText = "<null>";
+
+inline std::string text_or_null(const char* text) { return text ? text : kNullText; }
+
+// The same for a library string, which is freed.
+inline std::string take_text(char* text) { return text_or_null(GenString(text).get()); }
+
+// With '/' for '\', so that the library's paths compare with the platform's in both builds.
+inline std::string slashed(std::string path) {
+  std::ranges::replace(path, '\\', '/');
+  return path;
+}
+
+// Every byte value, CR LF and Ctrl-Z among them, over more than two blocks. Text mode would not carry it unharmed.
+inline std::string awkward_bytes() {
+  std::string bytes = "a\r\nb\n";
+  for (int i = 0; i < 20000; ++i) bytes += static_cast<char>(i);
+  return bytes + '\x1A';
+}
+
+// A scratch directory that is the current one for as long as it lives.
+class WorkingDirectory : public ScratchDirectory {
+ public:
+  WorkingDirectory() { enter(path()); }
+  ~WorkingDirectory() { enter(previous_); }
+
+  static void enter(const std::filesystem::path& directory) {
+    std::filesystem::current_path(directory);
+    gen_resetcwd();
+  }
+
+ private:
+  std::filesystem::path previous_ = std::filesystem::current_path();
+};
