@@ -106,9 +106,9 @@ bool load_image(const std::string& path, const sim::Device& device, Bytes& image
 // Cuts the image along the blocks that the library has described to the host.
 std::vector<Piece> cut_into_blocks(const sim::Rig& rig, std::span<const uint8_t> image) {
   std::vector<Piece> pieces;
-  for (const sim::Bank& bank : rig.host.banks) {
+  for (const sim::HostBank& bank : rig.host.banks) {
     for (int32_t number = 0; number < bank.blockCount(); ++number) {
-      const sim::Block block = bank.block(number);
+      const sim::HostBlock block = bank.block(number);
       const uint64_t offset = block.address - sim::kFlashBase;
       if (!block.valid || offset >= image.size()) continue;
       Bytes data(block.size, rig.board.device().erased_value);

@@ -20,7 +20,7 @@ Rig::Rig(Link& link, const Device& device) : board(device), host(link, board, se
 
 bool Rig::identify() {
   return std::ranges::all_of(board.device().banks, [&](const DeviceBank& described) {
-    const Bank& added = host.addBank(described.base);
+    const HostBank& added = host.addBank(described.base);
     return host.detect(added).detected && host.findChipInDb(added).geometry_selected;
   });
 }
@@ -35,7 +35,7 @@ Outcome Rig::erase(int32_t block) {
 }
 
 Outcome Rig::program(int32_t block, std::span<const uint8_t> data, uint32_t offset) {
-  const Block place = bank().block(block);
+  const HostBlock place = bank().block(block);
   std::vector<uint8_t>& block_buffer = bank().block_buffers[block];
   block_buffer.assign(std::max<size_t>(place.size, offset + data.size()), board.device().erased_value);
   std::ranges::copy(data, block_buffer.begin() + offset);
@@ -53,7 +53,7 @@ Outcome Rig::program(int32_t block, std::span<const uint8_t> data, uint32_t offs
 }
 
 std::span<uint8_t> Rig::cells(int32_t block) {
-  const Block place = bank().block(block);
+  const HostBlock place = bank().block(block);
   return board.cells(place.address, place.size);
 }
 

@@ -23,7 +23,7 @@ class Rig {
   bool identify();
 
   // The bank that the steps below work on.
-  Bank& bank() { return host.banks.at(selected_); }
+  HostBank& bank() { return host.banks.at(selected_); }
   void select(size_t bank_number) { selected_ = bank_number; }
 
   // Starts the erase and asks once a simulated second until it is done.

@@ -30,13 +30,16 @@ class Scenario : public testing::TestWithParam<bool> {
   INSTANTIATE_TEST_SUITE_P(, suite, testing::Bool(), [](const auto& test) { return test.param ? "Dll" : "InProcess"; })
 
 inline constexpr char kF0[] = "STM32F051C4";
-inline constexpr char kF1[] = "STM32F103C8";
-inline constexpr char kF4[] = "STM32F407";
+inline constexpr char kF1[] = "STM32F101C8";
+inline constexpr char kF4[] = "STM32F410C8";
 inline constexpr char kL4[] = "STM32L431CB";
-inline constexpr char kL0[] = "STM32L051";
-inline constexpr char kL1[] = "STM32L151";
-inline constexpr char kH7LargeSectors[] = "STM32H743";
-inline constexpr char kH7SmallSectors[] = "STM32H7A3";
+inline constexpr char kL0[] = "STM32L051C6";
+inline constexpr char kL1[] = "STM32L100RC";
+inline constexpr char kH7LargeSectors[] = "STM32H723VE";
+inline constexpr char kH7SmallSectors[] = "STM32H7B0AB";
 
 // One for each programming agent, and both page sizes of the half-page controller.
 inline constexpr const char* kOneChipPerAgent[] = {kF0, kF4, kL4, kL0, kL1, kH7LargeSectors, kH7SmallSectors};
+
+// The half-page controller's chips have EEPROM as their last bank.
+inline void select_eeprom(sim::Rig& rig) { rig.select(rig.host.banks.size() - 1); }

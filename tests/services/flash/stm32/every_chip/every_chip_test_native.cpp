@@ -29,7 +29,7 @@ std::vector<sim::DeviceBlock> ends_of_runs(const std::vector<sim::DeviceBlock>& 
 
 void rewrite_block(CheckedRig& rig, const sim::DeviceBlock& block) {
   SCOPED_TRACE(testing::Message() << "block at 0x" << std::hex << block.address);
-  const sim::Block known = rig.bank().block(block.number);
+  const sim::HostBlock known = rig.bank().block(block.number);
   ASSERT_TRUE(known.valid && known.address == block.address && known.size == block.size);
 
   EXPECT_EQ(rig.erase(block.number), kSuccess);

@@ -1,0 +1,219 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/flash/stm32/bank.h"
+#include "shared/owners/scope_exit.h"
+#include "tests/services/flash/stm32/scenario.h"
+
+namespace {
+
+constexpr char kL4TwoBanks[] = "STM32L471QG";
+
+// Register offsets and values.
+using Writes = std::vector<std::pair<uint32_t, uint32_t>>;
+
+Writes take_writes(sim::Rig& rig) {
+  Writes writes;
+  for (const auto& [address, value] : std::exchange(rig.board.registerWrites(), {})) {
+    writes.emplace_back(address - rig.board.device().banks[0].registers, value);
+  }
+  return writes;
+}
+
+SCENARIO_SUITE(Erase);
+
+TEST_P(Erase, UnlocksClearsTheFlagsAndGivesEachControllerItsCommand) {
+  constexpr uint32_t k1 = 0x45670123, k2 = 0xCDEF89AB;
+  const struct {
+    const char* part;
+    Writes writes;
+  } cases[] = {
+      {kF0, {{0x04, k1}, {0x04, k2}, {0x0C, 0x14}, {0x10, 2}, {0x14, 0x08000C00}, {0x10, 0x42}}},
+      {kF4, {{0x04, k1}, {0x04, k2}, {0x0C, 0xF2}, {0x10, 0x1A}, {0x10, 0x1001A}}},
+      {kL4, {{0x08, k1}, {0x08, k2}, {0x10, 0x3FA}, {0x14, 0x4000001A}, {0x14, 0x4001001A}}},
+      {kL0,
+       {{0x0C, 0x89ABCDEF},
+        {0x0C, 0x02030405},
+        {0x10, 0x8C9DAEBF},
+        {0x10, 0x13141516},
+        {0x18, 0x30700},
+        {0x04, 0x204},
+        {0x04, 0x20C}}},
+      {kH7LargeSectors,
+       {{0x14, 0x1FEF0000}, {0x04, k1}, {0x04, k2}, {0x14, 0x1FEF0000}, {0x0C, 0x304}, {0x0C, 0x384}, {0x0C, 0}}},
+      {kH7SmallSectors,
+       {{0x14, 0x1FEF0000}, {0x04, k1}, {0x04, k2}, {0x14, 0x1FEF0000}, {0x0C, 0xC4}, {0x0C, 0xE4}, {0x0C, 0}}},
+  };
+  for (const auto& test : cases) {
+    CheckedRig rig(link(), test.part);
+    EXPECT_EQ(rig.erase(3), kSuccess);
+    EXPECT_EQ(take_writes(rig), test.writes);
+    rig.expectErased(3);
+
+    // Keys written to an open controller would be a violation.
+    rig.bank().setup = false;
+    EXPECT_EQ(rig.erase(2), kSuccess);
+    rig.expectErased(2);
+  }
+}
+
+TEST_P(Erase, NothingThatAnEarlierCommandLeftWidensOrMovesIt) {
+  CheckedRig l4(link(), kL4TwoBanks);
+  for (const int32_t block : {256, 5}) {
+    EXPECT_EQ(l4.erase(block), kSuccess);
+    l4.expectErased(block);
+  }
+
+  CheckedRig f4(link(), kF4);
+  for (const int32_t block : {1, 2}) {
+    EXPECT_EQ(f4.erase(block), kSuccess);
+    f4.expectErased(block);
+    f4.board.write(0x40023C10, 32, 0x0005);  // Program and mass erase.
+  }
+}
+
+TEST_P(Erase, TheSectorControllersLastFourNumbersStandForTwelveToFifteen) {
+  CheckedRig rig(link(), "STM32F413CH");
+  EXPECT_EQ(rig.erase(29), kSuccess);
+  rig.expectErased(13);
+}
+
+TEST_P(Erase, ABlockOfSeveralPagesIsErasedPageByPageAndEepromWordByWord) {
+  CheckedRig rig(link(), kL1);
+  rig.bank().regions = {{.block_count = 4, .block_size = 4096, .valid = true}};
+  EXPECT_EQ(rig.erase(1), kSuccess);
+  rig.expectErased(1);
+
+  select_eeprom(rig);
+  EXPECT_EQ(rig.erase(1), kSuccess);
+  EXPECT_EQ(rig.bank().erased_value, 0U);
+  rig.expectErased(1);
+}
+
+TEST_P(Erase, ANumberThatIsNoBlockReachesNoRegister) {
+  for (const char* part : kOneChipPerAgent) {
+    CheckedRig rig(link(), part);
+    for (const int32_t block : {-1, 4096}) {
+      EXPECT_EQ(rig.erase(block), (sim::Outcome{4, "Block " + std::to_string(block) + " is not a block of this bank"}));
+    }
+  }
+}
+
+TEST_P(Erase, AProtectedBlockIsReportedAndLeftIntactAndTheNextEraseWorks) {
+  for (const char* part : kOneChipPerAgent) {
+    CheckedRig rig(link(), part);
+    rig.board.protect(rig.bank().block(0).address);
+    const sim::Outcome outcome = rig.erase(0);
+    if (rig.board.device().variant == 5) {
+      EXPECT_EQ(outcome, (sim::Outcome{2, "Block 0 locked"}));
+    } else {
+      EXPECT_TRUE(outcome.id == -1 && outcome.str->starts_with("Programming error SR=0x00")) << outcome;
+    }
+
+    const int32_t other = part == kH7SmallSectors ? 4 : 3;
+    EXPECT_EQ(rig.erase(other), kSuccess);
+    rig.expectErased(other);
+  }
+}
+
+TEST_P(Erase, AControllerThatStaysLockedIsReported) {
+  for (const char* part : kOneChipPerAgent) {
+    CheckedRig rig(link(), part);
+    rig.board.conditions().stay_locked = true;
+    EXPECT_EQ(rig.erase(1), (sim::Outcome{2, "Unable to unlock block 1"}));
+
+    rig.board.conditions().stay_locked = false;
+    rig.bank().setup = false;
+    EXPECT_EQ(rig.erase(1), kSuccess);
+    rig.expectErased(1);
+  }
+}
+
+TEST_P(Erase, ProtectionIsRemovedWhenAllowedAndNoOtherSectorGainsIt) {
+  CheckedRig rig(link(), "STM32H723VG");
+  rig.bank().regions.at(0).block_count = 2;
+  rig.bank().unlock_blocks = true;
+  rig.board.protect(0x08020000);
+  rig.board.protect(0x080E0000);
+
+  rig.board.conditions().freeze_options = true;
+  EXPECT_EQ(rig.erase(1), (sim::Outcome{2, "Unable to unlock block 1"}));
+  rig.board.conditions().freeze_options = false;
+  EXPECT_EQ(rig.erase(1), kSuccess);
+  rig.expectErased(1);
+  EXPECT_FALSE(rig.board.isProtected(0x08040000));
+  EXPECT_TRUE(rig.board.isProtected(0x080E0000));
+}
+
+TEST_P(Erase, FourSmallSectorsShareAProtectionBit) {
+  CheckedRig rig(link(), kH7SmallSectors);
+  rig.board.protect(rig.bank().block(4).address);
+  EXPECT_EQ(rig.erase(7), (sim::Outcome{2, "Block 7 locked"}));
+  EXPECT_EQ(rig.erase(1), kSuccess);
+  rig.expectErased(1);
+}
+
+TEST_P(Erase, TheFlashWordControllersFlagsAreReportedByWeight) {
+  CheckedRig rig(link(), kH7SmallSectors);
+  EXPECT_EQ(rig.host.startBlockErase(rig.bank(), 1), kSuccess);
+  rig.board.raiseFlags(1 << 18 | 1 << 21);
+  sim::Result<bool> polled;
+  while (!polled.value) polled = rig.host.blockEraseDone(rig.bank(), 1);
+  EXPECT_EQ(polled, (sim::Outcome{-1, "Inconsistency error"}));
+  rig.acceptContents(1);
+}
+
+TEST_P(Erase, AControllerThatStaysBusyTimesOutByTheHostsClock) {
+  CheckedRig rig(link(), kF4);
+  rig.board.conditions().hang_on_next_start = true;
+  EXPECT_EQ(rig.erase(1), (sim::Outcome{-1, "Block 1 erase timed out"}));
+  EXPECT_EQ(rig.host.clock_s, 51);
+  EXPECT_EQ(rig.erase(2), (sim::Outcome{-1, "The flash controller is busy"}));
+
+  rig.bank().timed_block = 3;
+  rig.host.advanceClock(1000);
+  EXPECT_FALSE(rig.host.blockEraseDone(rig.bank(), 1).value) << "another block has the timer";
+  rig.bank().erase_timeout_s = 0;
+  EXPECT_FALSE(rig.host.blockEraseDone(rig.bank(), 3).value) << "there is no limit";
+}
+
+TEST(ErasePages, APageThatStaysBusyTimesOutByTheWallClock) {
+  static int64_t seconds = 0;
+  ScopedValue clock(stm32_wall_clock, [] { return seconds++; });
+  CheckedRig rig(in_process_link(), kL1);
+  rig.bank().regions = {{.block_count = 4, .block_size = 4096, .valid = true}};
+  rig.board.conditions().hang_on_next_start = true;
+  EXPECT_EQ(rig.erase(1), (sim::Outcome{-1, "Timeout erasing page"}));
+  EXPECT_EQ(seconds, 7);
+}
+
+TEST_P(Erase, OnlyTheDoubleWordControllerRemembersWhatItErased) {
+  CheckedRig rig(link(), kL4);
+  EXPECT_EQ(rig.host.blockErased(rig.bank(), 7), kSuccess);
+  EXPECT_EQ(rig.erase(7), kSuccess);
+  EXPECT_EQ(rig.host.blockErased(rig.bank(), 7), (sim::Outcome{5, "Generic erase verification required"}));
+  EXPECT_EQ(rig.program(7, random_bytes(2048)), kSuccess);
+  rig.expectData(7, random_bytes(2048));
+  const sim::Result<bool> erased = rig.host.blockErased(rig.bank(), 7);
+  EXPECT_TRUE(erased == kSuccess && !erased.value);
+
+  CheckedRig other(link(), kF0);
+  EXPECT_EQ(other.host.blockErased(other.bank(), 7), (sim::Outcome{5, "No erase verify for stm32 variant"}));
+}
+
+TEST_P(Erase, AnOldHostIsWarnedAndCannotWriteEeprom) {
+  CheckedRig rig(link(), kL0);
+  rig.host.settings.flash_version = 2;
+  EXPECT_EQ(rig.erase(0), kSuccess);
+  rig.expectErased(0);
+  EXPECT_TRUE(rig.host.printed.back().text.starts_with("Warning: Erase verify is not available"));
+
+  select_eeprom(rig);
+  EXPECT_EQ(rig.erase(0), (sim::Outcome{-1, "IDE version does not support programming STM32L1 EEPROM"}));
+  EXPECT_FALSE(rig.bank().setup);
+}
+
+}  // namespace

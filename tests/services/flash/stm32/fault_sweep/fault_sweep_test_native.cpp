@@ -1,0 +1,118 @@
+// Fails the first request of an operation, then the second, and so on to its end.
+#include <algorithm>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "sim/rig/crc32.h"
+#include "tests/services/flash/stm32/scenario.h"
+
+namespace {
+
+constexpr int32_t kBlock = 1;
+constexpr size_t kProgrammedBytes = 128;
+
+struct Memory {
+  const char* name = "";
+  const char* part = "";
+  bool eeprom = false;
+  bool write_protected = false;
+};
+
+constexpr Memory kMemories[] = {{"Pages", kF0},
+                                {"Sectors", kF4},
+                                {"DoubleWords", kL4},
+                                {"HalfPages", kL0},
+                                {"Eeprom", kL0, true},
+                                {"FlashWords", kH7SmallSectors},
+                                {.name = "ProtectedFlashWords", .part = kH7SmallSectors, .write_protected = true}};
+
+struct Attempt {
+  bool reported_success = false;
+  bool right = false;
+};
+
+struct Operation {
+  const char* name = "";
+  void (*prepare)(CheckedRig&) = nullptr;
+  Attempt (*attempt)(CheckedRig&) = nullptr;
+  bool changes_block = false;
+};
+
+Attempt erase(CheckedRig& rig) {
+  const bool success = rig.erase(kBlock).id == 0;
+  return {success, rig.holds(kBlock, Bytes(rig.cells(kBlock).size(), rig.board.device().erased_value))};
+}
+
+Attempt program(CheckedRig& rig) {
+  const Bytes data = random_bytes(kProgrammedBytes);
+  const bool success = rig.program(kBlock, data).id == 0;
+  return {success, rig.holds(kBlock, data)};
+}
+
+Attempt checksum(CheckedRig& rig) {
+  const sim::Result<uint64_t> crc = rig.crc(kBlock);
+  return {crc.id == 0, crc.value == sim::crc32(rig.cells(kBlock))};
+}
+
+constexpr Operation kOperations[] = {{"Erase", [](CheckedRig&) {}, erase, true},
+                                     {"Program", [](CheckedRig& rig) { rig.wipe(kBlock); }, program, true},
+                                     {"Checksum", [](CheckedRig&) {}, checksum, false}};
+
+// The board's time passes with the reads of its registers.
+void let_the_controller_finish(CheckedRig& rig) {
+  const uint32_t registers = rig.board.device().banks[0].registers;
+  for (int poll = 0; poll < 8; ++poll) {
+    for (const uint32_t status : {0x0C, 0x10, 0x18, 0x1C}) rig.board.read(registers + status, 32);
+  }
+}
+
+// False once the operation has fewer than n requests.
+bool strike(const Memory& memory, const Operation& operation, sim::Fault fault, bool einfo_set, size_t n) {
+  SCOPED_TRACE(testing::Message() << "request " << n << (fault == sim::Fault::cut ? " cut" : " failed")
+                                  << ", einfo_set " << einfo_set);
+  CheckedRig rig(in_process_link(), memory.part);
+  if (memory.eeprom) select_eeprom(rig);
+  if (memory.write_protected) rig.board.protect(rig.bank().block(kBlock).address);
+  rig.bank().unlock_blocks = true;
+  rig.einfo_set = einfo_set;
+  operation.prepare(rig);
+
+  rig.host.inject(fault, n);
+  const Attempt first = operation.attempt(rig);
+  rig.host.inject(sim::Fault::none);
+  const bool struck = rig.host.transcript.size() >= n;
+  EXPECT_TRUE(first.right || (struck && !(einfo_set && first.reported_success)));
+
+  if (rig.host.connected()) {
+    EXPECT_EQ(rig.board.breakpointCount(), 0U);
+    let_the_controller_finish(rig);
+    operation.prepare(rig);
+    rig.einfo_set = true;
+    const Attempt retry = operation.attempt(rig);
+    EXPECT_TRUE(retry.reported_success && retry.right) << "the retry";
+  }
+  if (operation.changes_block) rig.acceptContents(kBlock);
+  return struck;
+}
+
+class FaultSweep : public testing::TestWithParam<std::tuple<Memory, Operation>> {};
+
+TEST_P(FaultSweep, NothingElseChangesNoFailureIsCalledASuccessAndARetryWorks) {
+  const auto& [memory, operation] = GetParam();
+  for (const sim::Fault fault : {sim::Fault::error_reply, sim::Fault::cut}) {
+    for (const bool einfo_set : {true, false}) {
+      size_t n = 1;
+      while (strike(memory, operation, fault, einfo_set, n) && !HasFailure()) ++n;
+      ASSERT_GT(n, 4U);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, FaultSweep, testing::Combine(testing::ValuesIn(kMemories), testing::ValuesIn(kOperations)),
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param).name) + std::get<1>(test.param).name;
+                         });
+
+}  // namespace
