@@ -127,8 +127,10 @@ TEST_F(Sockets, ACallersWindowGetsTheNotificationsAndHasItsTimersPumped) {
   EXPECT_EQ(WSAGETSELECTEVENT(message.lParam), FD_READ);
   notifier.removeSocketListener(&listener);
 
-  static int ticks = 0;
-  static WindowHandle called_back = WindowHandle::kNone;
+  static int ticks;
+  static WindowHandle called_back;
+  ticks = 0;
+  called_back = WindowHandle::kNone;
   notifier.setMessageCallback([](WindowHandle with) { called_back = with; });
   notifier.addTimerWindow(to_handle(window));
   SetTimer(window, 1, 10, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
