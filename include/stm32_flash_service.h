@@ -27,8 +27,9 @@
  * Calls nest. The library's wake function reads and handles the host's bytes before it returns, and calls hostWake for
  * each packet that it sends meanwhile. The host answers a request inside hostWake, by sending as above. The library
  * waits for an answer without a time limit, so a host that leaves a request unanswered never gets control back. A
- * request that the host sends from inside hostWake is served at once when it continues the conversation of the
- * library's request at a greater depth. Any other is held back until the library is idle and is woken again.
+ * request that the host sends from inside hostWake is served at once, nested in the library's. If it has the header
+ * flag 0x4, that happens only when it continues the same conversation at a greater depth; otherwise it is held back
+ * until the library is idle and is woken again.
  */
 #ifndef STM32_FLASH_SERVICE_H
 #define STM32_FLASH_SERVICE_H

@@ -36,6 +36,7 @@ SharedObjectServiceHandle::~SharedObjectServiceHandle() {
   // Closing ends the waits on the host's buffer, but a closed transport would still wake the host for a last reply.
   service_->markSendDown();
   if (STPTransport* transport = service_->getTransport()) transport->close(nullptr);
+  service_->discardHeldBackMessages();
 }
 
 int SharedObjectServiceTable::addService(const char* serviceName, const ConnectionEnd& host, PeerCallback hostRead,

@@ -175,6 +175,10 @@ class STPSpecClass : public RefCounted {
   // Runs the handler for a received packet and sends its reply. False when it must be held back.
   bool deliverMessage(STPMessage* message, int type, int id);
 
+  // Drops the messages that are held back for this endpoint, and the reference that they keep on it. A closed transport
+  // never offers them again, so without this the endpoint and the transport would keep each other alive.
+  void discardHeldBackMessages();
+
   // Lets every process set the foreground window.
   static void allowForegroundWindow();
 

@@ -252,6 +252,9 @@ class STPTransport final : public RefCounted {
   STPMessagePtr takeReply(int serial);
   void discardReplies();
 
+  // Deletes the held-back packets of one virtual connection.
+  void discardDelayedPackets(int srcRN, int dstRN);
+
   // The resolver is not owned and may be null. A socket transport stops reading while one of its targets is backed up.
   void setForwardingResolver(STPForwardingResolver* resolver) { _forwarding_resolver = resolver; }
 

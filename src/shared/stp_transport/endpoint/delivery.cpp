@@ -88,6 +88,13 @@ void STPSpecClass::finishHeldBack(const STPMessage& message, const STPMessageSpe
   release();
 }
 
+void STPSpecClass::discardHeldBackMessages() {
+  if (delayedCount == 0) return;
+  if (transport) transport->discardDelayedPackets(remoteRN, localRN);
+  delayedCount = 0;
+  release();
+}
+
 void STPSpecClass::dispatch(STPMessage* message, STPMessage* reply, int type, int id) {
   const BusyScope busy(busyCount);
   switch (type) {

@@ -38,6 +38,11 @@ void STPTransport::removeResponseListener(ResponseListener* listener) {
   std::erase_if(_listeners, [listener](const auto& entry) { return entry.second == listener; });
 }
 
+void STPTransport::discardDelayedPackets(int srcRN, int dstRN) {
+  _delayed.remove_if(
+      [&](const HeldBack& held) { return held.message->header.srcRN == srcRN && held.message->header.dstRN == dstRN; });
+}
+
 void STPTransport::offerHeldBackPackets() {
   const uint64_t pass = ++last_pass;
   // A listener may refuse what the policy admits. Offering that packet again in the same pass would never end.
