@@ -10,8 +10,9 @@ struct gen_mapview {
 };
 
 // Map `length` bytes from `offset` and return the address of the first, or null. *view receives the record for
-// gen_unmapfile, or null. With `copy_on_write` the view can be written to, even when `read_only`, and the file stays as
-// it is. gen_mapfd takes a Win32 file handle; gen_mapfile opens the path through the viewpath.
+// gen_unmapfile, or null. A file that is too short is extended, or with `read_only` refused. With `copy_on_write` the
+// view can always be written to, and what is written never reaches the file. gen_mapfd takes a Win32 file handle;
+// gen_mapfile opens the path through the viewpath.
 void* gen_mapfd(void* file, uint64_t length, uint64_t offset, bool read_only, bool copy_on_write, gen_mapview** view);
 void* gen_mapfile(const char* path, uint64_t length, uint64_t offset, bool read_only, bool copy_on_write,
                   gen_mapview** view);

@@ -20,7 +20,6 @@ namespace {
 constexpr int kFirstLineCapacity = 248;
 constexpr int kTokenCapacityStep = 250;
 
-// Doubles the block together with the eight bytes that a heap keeps in front of it.
 int64_t next_line_capacity(int64_t capacity) { return capacity == 0 ? kFirstLineCapacity : 2 * capacity + 8; }
 
 // False when the capacity does not fit its int.

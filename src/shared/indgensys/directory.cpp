@@ -31,6 +31,13 @@ bool find_next(gen_dir& walk) {
   return walk.search != nullptr;
 }
 
+// Takes the strings over.
+char** terminated_vector(std::vector<GenString>& strings) {
+  GenBlock<char*> vector = make_gen_block<char*>(strings.size() + 1);
+  for (size_t i = 0; i < strings.size(); ++i) vector[i] = strings[i].release();
+  return vector.release();
+}
+
 }  // namespace
 
 bool gen_opendir(gen_dir* walk, const char* dir) {
@@ -79,10 +86,7 @@ void gen_closedir(gen_dir* walk) {
 int gen_listdir(const char* dir, char*** paths) {
   std::vector<GenString> entries;
   for (DirectoryWalk walk(dir); gen_nextdirentry(&walk);) entries.emplace_back(gen_strdup(walk.path));
-  if (paths) {
-    *paths = entries.empty() ? nullptr : make_gen_block<char*>(entries.size() + 1).release();
-    for (size_t i = 0; i < entries.size(); ++i) (*paths)[i] = entries[i].release();
-  }
+  if (paths) *paths = entries.empty() ? nullptr : terminated_vector(entries);
   return static_cast<int>(entries.size());
 }
 
