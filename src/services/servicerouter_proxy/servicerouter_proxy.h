@@ -326,6 +326,8 @@ class ServiceRouter_Proxy : public ServiceRouter_plugin_Impl {
   void openClientLog(const char* target);
   void closeLogFile();
   void endConnections(bool (*which)(const ServiceConnectionRecord&));
+
+  bool startProcess(ServiceRouterStringList args, const char* working_dir, ServiceRouterStringList envs);
   void waitForLaunchedProcesses();
 
   bool connectThroughZoneFile(RetryHandler* rh);
