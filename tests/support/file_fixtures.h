@@ -6,15 +6,8 @@
 #include <string>
 
 #include "shared/indgensys/current_directory.h"
-#include "shared/owners/gen_ptr.h"
+#include "tests/support/library_string.h"
 #include "tests/support/scratch_directory.h"
-
-inline const std::string kNullText = "<null>";
-
-inline std::string text_or_null(const char* text) { return text ? text : kNullText; }
-
-// The same for a library string, which is freed.
-inline std::string take_text(char* text) { return text_or_null(GenString(text).get()); }
 
 // With '/' for '\', so that the library's paths compare with the platform's in both builds.
 inline std::string slashed(std::string path) {

@@ -69,6 +69,5 @@ int gen_catfile(const char* path, std::FILE* stream);
 int gen_catfile_text(const char* path, std::FILE* stream);
 
 // Copies `count` bytes, or all that is left when it is negative. After an odd count one more byte is dropped from the
-// input, because archive members are padded. Returns 0, -1 when the input fails or ends early, -2 when the output
-// fails.
+// input, because archive members are padded. Returns 0, -1 for failed or short input, or -2 for failed output.
 int gen_copystream(std::FILE* input, std::FILE* output, int64_t count);

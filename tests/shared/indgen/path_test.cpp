@@ -11,13 +11,11 @@
 
 namespace {
 
-constexpr const char* kNull = "<null>";
-
 // In a block of exactly its size, so that the sanitizer sees any overrun.
 std::string after(void (*rewrite)(char*), const char* path) {
   char* copy = gen_strdup(path);
   rewrite(copy);
-  return take_text(copy);
+  return take_string(copy);
 }
 
 TEST(Path, NormalisingFoldsStepsButKeepsRootsAndEnds) {
@@ -43,7 +41,7 @@ TEST(Path, NormalisingFoldsStepsButKeepsRootsAndEnds) {
                                                        {"a/b/c/../../..", ""},
                                                        {"", ""},
                                                        {"//", "\\\\"},
-                                                       {nullptr, kNull}};
+                                                       {nullptr, kNullText}};
   for (const auto& [path, expected] : cases) EXPECT_EQ(after(gen_normpath, path), expected) << text_or_null(path);
 
   EXPECT_EQ(after(gen_normpath_raw, "c:/a\\b/../x//y"), "c:/x/y");
@@ -52,27 +50,33 @@ TEST(Path, NormalisingFoldsStepsButKeepsRootsAndEnds) {
 TEST(Path, JoiningNormalisesOnlyWhatItReallyJoins) {
   const struct {
     const char *dir, *name, *cat, *join;
-  } cases[] = {{"a/b", "c", "a\\b\\c", "a\\b\\c"}, {"a/", "c", "a\\c", "a\\c"},
-               {"a//b", "", "a\\b", "a//b"},       {"", "x//y", "x//y", "x//y"},
-               {"d", "~/x", "d\\~\\x", "~/x"},     {"d", "~x", "d\\~x", "d\\~x"},
-               {"d", "c:/x/", "c:/x/", "c:/x/"},   {"a", "..", ".", "."},
-               {"a", nullptr, "a", "a"},           {nullptr, "", "", kNull},
-               {nullptr, nullptr, kNull, kNull},   {"/", "x", "\\x", "\\x"}};
+  } cases[] = {{"a/b", "c", "a\\b\\c", "a\\b\\c"},
+               {"a/", "c", "a\\c", "a\\c"},
+               {"a//b", "", "a\\b", "a//b"},
+               {"", "x//y", "x//y", "x//y"},
+               {"d", "~/x", "d\\~\\x", "~/x"},
+               {"d", "~x", "d\\~x", "d\\~x"},
+               {"d", "c:/x/", "c:/x/", "c:/x/"},
+               {"a", "..", ".", "."},
+               {"a", nullptr, "a", "a"},
+               {nullptr, "", "", kNullText},
+               {nullptr, nullptr, kNullText, kNullText},
+               {"/", "x", "\\x", "\\x"}};
   for (const auto& row : cases) {
     SCOPED_TRACE(text_or_null(row.dir) + " + " + text_or_null(row.name));
-    EXPECT_EQ(take_text(gen_pathcat(row.dir, row.name)), row.cat);
-    EXPECT_EQ(take_text(gen_pathjoin(row.dir, row.name)), row.join);
+    EXPECT_EQ(take_string(gen_pathcat(row.dir, row.name)), row.cat);
+    EXPECT_EQ(take_string(gen_pathjoin(row.dir, row.name)), row.join);
   }
 
-  EXPECT_EQ(take_text(gen_pathjoin3("a", "b", "~")), "~");
-  EXPECT_EQ(take_text(gen_pathjoin_cat("a", "b", "~")), "a\\b\\~");
-  EXPECT_EQ(take_text(gen_pathjoin4("a", "/b", nullptr, "d")), "\\b\\d");
+  EXPECT_EQ(take_string(gen_pathjoin3("a", "b", "~")), "~");
+  EXPECT_EQ(take_string(gen_pathjoin_cat("a", "b", "~")), "a\\b\\~");
+  EXPECT_EQ(take_string(gen_pathjoin4("a", "/b", nullptr, "d")), "\\b\\d");
 }
 
 TEST_IN_CHILD(Path, ResultsUseTheSeparatorThatWasSet) {
   EXPECT_EQ(gen_setpathsep('/'), '/');
   EXPECT_EQ(gen_setpathsep(':'), ':');
-  EXPECT_EQ(take_text(gen_pathcat("a\\b", "c")), "a/b/c");
+  EXPECT_EQ(take_string(gen_pathcat("a\\b", "c")), "a/b/c");
   EXPECT_TRUE(gen_pathendswith("C:\\a\\b", "a\\b", true));
 }
 
@@ -82,20 +86,20 @@ TEST(Path, SplitsAtSeparatorsAndDrives) {
     int depth;
   } cases[] = {{"a/b\\c", "a/b", "c", "c", "a", "/b\\c", 3},
                {"a/b/", "a/b", "", "", "a", "/b/", 2},
-               {"x", kNull, "x", "x", "x", kNull, 1},
+               {"x", kNullText, "x", "x", "x", kNullText, 1},
                {"/x", "/", "x", "x", "x", "/x", 1},
                {"C:/x", "C:/", "x", "x", "C:", "/x", 2},
                {"C:x", "C:", "x", "x", "C:", "x", 1},
                {"ab:c", "ab:", "ab:c", "c", "ab:", "c", 1},
                {"/", "/", "", "", "", "/", 1},
-               {"", kNull, "", "", "", kNull, 0},
-               {nullptr, kNull, kNull, kNull, kNull, kNull, 0}};
+               {"", kNullText, "", "", "", kNullText, 0},
+               {nullptr, kNullText, kNullText, kNullText, kNullText, kNullText, 0}};
   for (const auto& row : cases) {
     SCOPED_TRACE(text_or_null(row.path));
-    EXPECT_EQ(take_text(gen_dirname(row.path)), row.dir);
+    EXPECT_EQ(take_string(gen_dirname(row.path)), row.dir);
     EXPECT_EQ(text_or_null(gen_basename(row.path)), row.base);
     EXPECT_EQ(text_or_null(gen_lastname(row.path)), row.last);
-    EXPECT_EQ(take_text(gen_pathfirst(row.path)), row.first);
+    EXPECT_EQ(take_string(gen_pathfirst(row.path)), row.first);
     EXPECT_EQ(text_or_null(gen_pathrest(row.path)), row.rest);
     EXPECT_EQ(gen_pathdepth(row.path), row.depth);
   }
@@ -117,9 +121,9 @@ TEST(Path, DrivesSeparatorsAndHomeAreAbsolute) {
 
 TEST(Path, ExtensionSeesThroughSharedObjectVersions) {
   const std::pair<const char*, const char*> cases[] = {
-      {"file.c", "c"},     {".profile", "profile"}, {"file.", ""},          {"dir.x/file", kNull},
+      {"file.c", "c"},     {".profile", "profile"}, {"file.", ""},          {"dir.x/file", kNullText},
       {"libc.so.6", "so"}, {"libx.sa.1.22", "sa"},  {"libx.so.1.2.3", "3"}, {"libx.so.a1.2", "2"},
-      {"x.so.1a2", "1a2"}, {".so.1", "1"},          {"x.so.", ""},          {nullptr, kNull}};
+      {"x.so.1a2", "1a2"}, {".so.1", "1"},          {"x.so.", ""},          {nullptr, kNullText}};
   for (const auto& [path, expected] : cases) EXPECT_EQ(text_or_null(gen_fileext(path)), expected) << text_or_null(path);
 
   EXPECT_TRUE(gen_hasext("a.TXT", ".txt"));
@@ -128,24 +132,24 @@ TEST(Path, ExtensionSeesThroughSharedObjectVersions) {
 }
 
 TEST(Path, NamesAreRebuiltAroundTheStem) {
-  EXPECT_EQ(take_text(gen_replaceext("libc.so.6", ".x")), "libc.so.x");
-  EXPECT_EQ(take_text(gen_replaceext("libc.so.6", nullptr)), "libc.so");
-  EXPECT_EQ(take_text(gen_replaceext("d.x/file", "o")), "d.x/file.o");
-  EXPECT_EQ(take_text(gen_replaceext(nullptr, ".o")), "o");
-  EXPECT_EQ(take_text(gen_replacebaseext("d/a.c", "o")), "a.o");
-  EXPECT_EQ(take_text(gen_addext("a.c", ".o")), "a.c.o");
-  EXPECT_EQ(take_text(gen_addext(nullptr, ".o")), ".o");
+  EXPECT_EQ(take_string(gen_replaceext("libc.so.6", ".x")), "libc.so.x");
+  EXPECT_EQ(take_string(gen_replaceext("libc.so.6", nullptr)), "libc.so");
+  EXPECT_EQ(take_string(gen_replaceext("d.x/file", "o")), "d.x/file.o");
+  EXPECT_EQ(take_string(gen_replaceext(nullptr, ".o")), "o");
+  EXPECT_EQ(take_string(gen_replacebaseext("d/a.c", "o")), "a.o");
+  EXPECT_EQ(take_string(gen_addext("a.c", ".o")), "a.c.o");
+  EXPECT_EQ(take_string(gen_addext(nullptr, ".o")), ".o");
   EXPECT_TRUE(gen_samestem("x/a.c", "y\\a.o"));
   EXPECT_FALSE(gen_samestem("a.c", "A.c"));
 
-  EXPECT_EQ(take_text(gen_makepath("out/./x", "src/a.c", "_1", ".o")), "out\\x\\a_1.o");
-  EXPECT_EQ(take_text(gen_makepath(nullptr, "src/a.c", nullptr, nullptr)), "a");
-  EXPECT_EQ(take_text(gen_makepath("out", nullptr, "_1", "o")), "out\\o");
-  EXPECT_EQ(take_text(gen_makepath("\\", "a.c", nullptr, "o")), "\\a.o");
+  EXPECT_EQ(take_string(gen_makepath("out/./x", "src/a.c", "_1", ".o")), "out\\x\\a_1.o");
+  EXPECT_EQ(take_string(gen_makepath(nullptr, "src/a.c", nullptr, nullptr)), "a");
+  EXPECT_EQ(take_string(gen_makepath("out", nullptr, "_1", "o")), "out\\o");
+  EXPECT_EQ(take_string(gen_makepath("\\", "a.c", nullptr, "o")), "\\a.o");
 
-  EXPECT_EQ(take_text(gen_symfilename("a.out")), "a.sym");
+  EXPECT_EQ(take_string(gen_symfilename("a.out")), "a.sym");
   gen_setenv("QUIRNSYM", "dbg");
-  EXPECT_EQ(take_text(gen_symfilename("a.out")), "a.dbg");
+  EXPECT_EQ(take_string(gen_symfilename("a.out")), "a.dbg");
   gen_setenv("QUIRNSYM", nullptr);
 }
 
@@ -155,20 +159,20 @@ TEST(Path, RelativePathClimbsNoFurtherThanAllowed) {
     int most;
     const char* expected;
   } cases[] = {{"C:/a/b/c", "C:/a/x", 2, "..\\..\\x"},
-               {"C:/a/b/c", "C:/a/x", 1, kNull},
+               {"C:/a/b/c", "C:/a/x", 1, kNullText},
                {"c:\\A\\b", "C:/a/b/c", 0, "c"},
                {"C:/a/b", "C:/a/b", 0, "."},
                {"C:/a/b/", "C:/a/c", 5, "..\\c"},
                {"C:/a/b/c/d", "C:/a", 5, "..\\..\\.."},
                {"C:/ab", "C:/abc", 5, "..\\abc"},
-               {"C:/x", "D:/y", 5, kNull},
-               {"/a", "/b", 5, kNull},
-               {"a/b", "a/c", 5, kNull},
-               {nullptr, "/a", 5, kNull}};
+               {"C:/x", "D:/y", 5, kNullText},
+               {"/a", "/b", 5, kNullText},
+               {"a/b", "a/c", 5, kNullText},
+               {nullptr, "/a", 5, kNullText}};
   for (const auto& row : cases)
-    EXPECT_EQ(take_text(gen_relpath(row.from, row.to, false, row.most)), row.expected) << text_or_null(row.from);
+    EXPECT_EQ(take_string(gen_relpath(row.from, row.to, false, row.most)), row.expected) << text_or_null(row.from);
 
-  EXPECT_EQ(take_text(gen_relpath("a/b", "a/c", true, 5)), "..\\c");
+  EXPECT_EQ(take_string(gen_relpath("a/b", "a/c", true, 5)), "..\\c");
 }
 
 TEST(Path, ContainmentEndsAtComponents) {
@@ -197,9 +201,9 @@ TEST(Path, ContainmentEndsAtComponents) {
 
 TEST(Path, FullPathIsTheSystemsUnlessThatIsTooLong) {
   const WorkingDirectory here;
-  EXPECT_EQ(take_text(gen_fullpath("a/../b")), here.path("b"));
+  EXPECT_EQ(take_string(gen_fullpath("a/../b")), here.path("b"));
   const std::string long_name(1020, 'n');
-  EXPECT_EQ(take_text(gen_fullpath(long_name.c_str())), long_name);
+  EXPECT_EQ(take_string(gen_fullpath(long_name.c_str())), long_name);
 }
 
 }  // namespace

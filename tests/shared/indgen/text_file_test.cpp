@@ -69,7 +69,7 @@ TEST_F(TextFile, TokensAndWholeLinesMayHaveAnyLength) {
   const std::string line = std::string(5000, 'x') + "\n";
   const Stream stream = holding(line + "last");
   for (const std::string& expected : Texts{line, "last", ""})
-    EXPECT_EQ(take_text(gen_fgetline(stream.get())), expected);
+    EXPECT_EQ(take_string(gen_fgetline(stream.get())), expected);
   EXPECT_EQ(gen_fgetline(nullptr), nullptr);
 }
 
@@ -83,11 +83,11 @@ TEST_F(TextFile, FallbackStandsInOnlyForAMissingFirstLine) {
   here.write("d/e/marker", "first\r\nsecond\n");
   here.write("d/blank", "\nsecond");
   here.write("d/empty", "");
-  EXPECT_EQ(take_text(gen_readfirstline_in("d", "e", "marker", "x")), "first");
-  EXPECT_EQ(take_text(gen_readfirstline_in("d/e/marker", nullptr, nullptr, "x")), "first");
-  EXPECT_EQ(take_text(gen_readfirstline_in("d", nullptr, "blank", "x")), "");
-  EXPECT_EQ(take_text(gen_readfirstline_in("d", "empty", nullptr, "x")), "x");
-  EXPECT_EQ(take_text(gen_readfirstline_in("d", "missing", nullptr, nullptr)), kNullText);
+  EXPECT_EQ(take_string(gen_readfirstline_in("d", "e", "marker", "x")), "first");
+  EXPECT_EQ(take_string(gen_readfirstline_in("d/e/marker", nullptr, nullptr, "x")), "first");
+  EXPECT_EQ(take_string(gen_readfirstline_in("d", nullptr, "blank", "x")), "");
+  EXPECT_EQ(take_string(gen_readfirstline_in("d", "empty", nullptr, "x")), "x");
+  EXPECT_EQ(take_string(gen_readfirstline_in("d", "missing", nullptr, nullptr)), kNullText);
 }
 
 TEST_F(TextFile, LoadingTellsAnEmptyFileFromAnUnreadableOne) {
@@ -104,14 +104,14 @@ TEST_F(TextFile, LoadingTellsAnEmptyFileFromAnUnreadableOne) {
     char* text = nullptr;
     int size = -1;
     EXPECT_EQ(gen_loadfile(row.path, &text, &size), row.result);
-    EXPECT_EQ(take_text(text), row.text);
+    EXPECT_EQ(take_string(text), row.text);
     EXPECT_EQ(size, row.size);
   }
 
   std::string start = "......";
   EXPECT_EQ(gen_readfilen("f", start.data(), 4), 4);
   EXPECT_EQ(start, "some..");
-  EXPECT_EQ(take_text(gen_readfile("f")), "some text");
+  EXPECT_EQ(take_string(gen_readfile("f")), "some text");
   expect_child_exit([] { gen_readfile("empty"); }, 1, "fatal: Cannot open file 'empty'\n");
 }
 

@@ -78,8 +78,8 @@ TEST_F(Directory, AListingHoldsEveryPathAndATerminator) {
 }
 
 TEST_F(Directory, FindingAFilePassesOverDirectoriesOfItsName) {
-  EXPECT_EQ(take_text(gen_findfile("d", "a.c", kAccessRead, false)), "d\\a.c");
-  EXPECT_EQ(take_text(gen_findfile("d", "x", kAccessExists, true)), "d\\sub\\deep\\x");
+  EXPECT_EQ(take_string(gen_findfile("d", "a.c", kAccessRead, false)), "d\\a.c");
+  EXPECT_EQ(take_string(gen_findfile("d", "x", kAccessExists, true)), "d\\sub\\deep\\x");
   EXPECT_EQ(gen_findfile("d", "x", kAccessExists, false), nullptr);
   EXPECT_EQ(gen_findfile("d", "deep/x", kAccessExists, true), nullptr);
 }

@@ -18,7 +18,7 @@
 namespace {
 
 std::string which(const char* name, bool try_program_dir, bool canonical) {
-  return slashed(take_text(gen_which(name, try_program_dir, canonical)));
+  return slashed(take_string(gen_which(name, try_program_dir, canonical)));
 }
 
 TEST(Environment, AnEmptyVariableCountsAsUnset) {
@@ -45,7 +45,7 @@ TEST_IN_CHILD(User, DirectoriesOutliveChangesToTheEnvironment) {
   const ScratchDirectory scratch;
   gen_setenv("HOME", nullptr);
   EXPECT_EQ(gen_gethome(), nullptr);
-  EXPECT_EQ(take_text(gen_abspath("~")), "~");
+  EXPECT_EQ(take_string(gen_abspath("~")), "~");
 
   gen_setenv("HOME", "c:/users/./me");
   gen_setenv("APPDATA", scratch.path().c_str());
@@ -56,19 +56,19 @@ TEST_IN_CHILD(User, DirectoriesOutliveChangesToTheEnvironment) {
   EXPECT_EQ(application_data, scratch.path());
   EXPECT_EQ(gen_getappdatadir(), application_data);
 
-  EXPECT_EQ(take_text(gen_abspath("~")), "C:\\users\\me");
-  EXPECT_EQ(take_text(gen_resolvepath("base", "~//a/../b")), "C:\\users\\me\\b");
+  EXPECT_EQ(take_string(gen_abspath("~")), "C:\\users\\me");
+  EXPECT_EQ(take_string(gen_resolvepath("base", "~//a/../b")), "C:\\users\\me\\b");
 }
 
 TEST(CurrentDirectory, MakesPathsAbsolute) {
   const WorkingDirectory here;
-  EXPECT_EQ(slashed(take_text(gen_abspath("a/../b"))), slashed(here.path("b")));
-  EXPECT_EQ(slashed(take_text(gen_resolvepath(nullptr, "~b"))), slashed(here.path("~b")));
-  EXPECT_EQ(take_text(gen_abspath("c:/a//b")), "C:\\a\\b");
-  EXPECT_EQ(take_text(gen_abspath("http://h/a/../b")), "http://h/a/../b");
-  EXPECT_EQ(take_text(gen_resolvepath("C:/a/b", "../c")), "C:\\a\\c");
-  EXPECT_EQ(take_text(gen_resolvepath("C:/a", "/x/./y")), "\\x\\y");
-  EXPECT_EQ(take_text(gen_resolvepath("C:/a", "")), "");
+  EXPECT_EQ(slashed(take_string(gen_abspath("a/../b"))), slashed(here.path("b")));
+  EXPECT_EQ(slashed(take_string(gen_resolvepath(nullptr, "~b"))), slashed(here.path("~b")));
+  EXPECT_EQ(take_string(gen_abspath("c:/a//b")), "C:\\a\\b");
+  EXPECT_EQ(take_string(gen_abspath("http://h/a/../b")), "http://h/a/../b");
+  EXPECT_EQ(take_string(gen_resolvepath("C:/a/b", "../c")), "C:\\a\\c");
+  EXPECT_EQ(take_string(gen_resolvepath("C:/a", "/x/./y")), "\\x\\y");
+  EXPECT_EQ(take_string(gen_resolvepath("C:/a", "")), "");
   EXPECT_EQ(gen_resolvepath("C:/a", nullptr), nullptr);
 }
 
@@ -111,7 +111,7 @@ TEST_IN_CHILD(Program, IsFoundBesideThisOneOrAlongPath) {
 
   here.write("tool.exe", "");
   EXPECT_EQ(which("tool", false, false), "tool");
-  EXPECT_EQ(slashed(take_text(gen_whichdir("tool", false, true))), slashed(here.path()));
+  EXPECT_EQ(slashed(take_string(gen_whichdir("tool", false, true))), slashed(here.path()));
 
   here.write("bin/tool.exe", "");
   gen_setprogdir("bin");
@@ -153,7 +153,7 @@ TEST_IN_CHILD(Program, ADevelopmentTreeIsKnownByItsNeighbours) {
   EXPECT_TRUE(gen_isdevdir("tree/ide"));
 
   here.write("host64/.redirect_host32", "../tree/ide\n");
-  EXPECT_EQ(take_text(gen_readredirect("host64", ".redirect_host32")), "tree\\ide");
+  EXPECT_EQ(take_string(gen_readredirect("host64", ".redirect_host32")), "tree\\ide");
   gen_setprogdir("host64");
   EXPECT_TRUE(gen_isdevtree());
 

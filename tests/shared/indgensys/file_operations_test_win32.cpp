@@ -23,7 +23,7 @@ Handle hold(const char* path, DWORD sharing) {
 TEST(WindowsFiles, DrivesAreDirectoriesAndLetterCaseDoesNotMatter) {
   EXPECT_EQ(gen_isdir("C:"), 1);
   EXPECT_EQ(gen_isdir("C:\\"), 1);
-  EXPECT_EQ(take_text(gen_fullpath("c:/a/../b")), "C:\\b");
+  EXPECT_EQ(take_string(gen_fullpath("c:/a/../b")), "C:\\b");
   EXPECT_TRUE(gen_samefile("C:\\Dir\\File", "c:\\dir\\file\\"));
   EXPECT_EQ(*gen_pathkey("c:\\0123456789abcdef"), (PathKey{0x1D90F83B, 0x8D8D46FF, 0x1189EC9B}));
 }
@@ -58,7 +58,7 @@ TEST(WindowsFiles, TheTextFormsTranslateLineEnds) {
   const WorkingDirectory here;
   EXPECT_EQ(gen_fappendf("f", "a\nb\n"), 0);
   EXPECT_EQ(here.read("f"), "a\r\nb\r\n");
-  EXPECT_EQ(take_text(gen_readfile_text("f")), "a\nb\n");
+  EXPECT_EQ(take_string(gen_readfile_text("f")), "a\nb\n");
   EXPECT_EQ(gen_catfile_text("f", Stream(std::fopen("out", "wb")).get()), 0);
   EXPECT_EQ(here.read("out"), "a\nb\n");
 }

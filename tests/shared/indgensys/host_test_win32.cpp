@@ -14,7 +14,7 @@ TEST(WindowsHost, AnswersWithoutStartUp) {
   const ScratchDirectory scratch;
   EXPECT_STRNE(gen_gethostname(), "");
   EXPECT_STRNE(gen_getfqdn(false), "");
-  EXPECT_EQ(take_text(gen_getusername()), gen_getenv("USERNAME", ""));
+  EXPECT_EQ(take_string(gen_getusername()), gen_getenv("USERNAME", ""));
   EXPECT_GT(gen_getphysmem(), 0U);
   EXPECT_GT(gen_getdiskfree(scratch.path().c_str()), 0U);
   EXPECT_EQ(gen_getdiskfree("Q:\\no\\such\\volume"), 0U);

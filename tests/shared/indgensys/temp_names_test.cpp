@@ -91,19 +91,19 @@ TEST_IN_CHILD(TempNames, DirectoryNamesRunThroughLettersThenDigits) {
   char prefix[16] = {};
   std::snprintf(prefix, sizeof prefix, "t\\vk%04X", gen_getpid() & 0xFFFF);
   for (const char last : std::string("abcdefghijklmnopqrstuvwxyz0123456789"))
-    EXPECT_EQ(take_text(gen_mktempdir(nullptr, 0700)), prefix + std::string("a") + last);
-  EXPECT_EQ(take_text(gen_tempdirname(nullptr)), prefix + std::string("ba"));
+    EXPECT_EQ(take_string(gen_mktempdir(nullptr, 0700)), prefix + std::string("a") + last);
+  EXPECT_EQ(take_string(gen_tempdirname(nullptr)), prefix + std::string("ba"));
   EXPECT_FALSE(here.exists(slashed(prefix) + "ba"));
 }
 
 TEST(ShortNames, AreAHashAndTheEndOfTheName) {
   EXPECT_EQ(gen_namehash("abc"), 0x00187163U);
   EXPECT_EQ(gen_namehash("\xFF\x01\x01\x01\x01"), 0xF020408EU);
-  EXPECT_EQ(take_text(gen_shortname("xyzabc", 12, true)), "00187163abc");
-  EXPECT_EQ(take_text(gen_shortname("abc", 10, false)), "00187163c");
+  EXPECT_EQ(take_string(gen_shortname("xyzabc", 12, true)), "00187163abc");
+  EXPECT_EQ(take_string(gen_shortname("abc", 10, false)), "00187163c");
   EXPECT_EQ(gen_shortname("abc", 9, false), nullptr);
 
-  const std::string name = take_text(gen_shortname64((std::string(94, 'x') + "C:\\a/b").c_str()));
+  const std::string name = take_string(gen_shortname64((std::string(94, 'x') + "C:\\a/b").c_str()));
   EXPECT_EQ(name.substr(8), std::string(49, 'x') + "C@@a@b");
 }
 

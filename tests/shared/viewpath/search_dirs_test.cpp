@@ -31,7 +31,7 @@ Indexes add_with_map(const std::string& text) {
 // "<index>:<relative path>"
 std::string look_up(const std::string& path) {
   int index = 99;
-  const std::string relative = take_text(gen_searchdirs_lookup(path.c_str(), &index));
+  const std::string relative = take_string(gen_searchdirs_lookup(path.c_str(), &index));
   return std::to_string(index) + ":" + relative;
 }
 
@@ -45,7 +45,7 @@ TEST(SearchDirs, StrippingMatchesWholeComponentsAndFoldsOnlyLettersOfDrivePaths)
                {"C:\\a b", "C:\\a", kNullText},   {"C:\\a", "C:|a\\x", kNullText},
                {"/usr/a", "/usr/A/x", kNullText}, {"c:", "C:/x", "x"},
                {nullptr, "x", kNullText}};
-  for (const auto& row : cases) EXPECT_EQ(take_text(gen_dirstrip(row.directory, row.path)), row.expected) << row.path;
+  for (const auto& row : cases) EXPECT_EQ(take_string(gen_dirstrip(row.directory, row.path)), row.expected) << row.path;
 }
 
 TEST_IN_CHILD(SearchDirs, ItemsLoseTrailingSeparatorsExceptAtARoot) {
@@ -53,7 +53,7 @@ TEST_IN_CHILD(SearchDirs, ItemsLoseTrailingSeparatorsExceptAtARoot) {
   EXPECT_EQ(listed(), (Texts{"C:\\a", "C:\\b", "D:\\", "\\"}));
   EXPECT_EQ(look_up("C:\\B\\x"), "1:x");
   EXPECT_EQ(look_up("c:/b/x"), "1:x");
-  EXPECT_EQ(look_up("E:\\x"), "-1:" + kNullText);
+  EXPECT_EQ(look_up("E:\\x"), "-1:<null>");
 }
 
 TEST_IN_CHILD(SearchDirs, TheMapTellsWhatBecameOfEachItem) {
@@ -85,14 +85,14 @@ TEST_IN_CHILD(SearchDirs, RelativePathsAreResolvedUntilAnItemWasNot) {
   gen_searchdirs_add("c", false, true, nullptr, nullptr);
   EXPECT_EQ(look_up("c/x"), "2:x");
   gen_searchdirs_set("a;b", true);
-  EXPECT_EQ(look_up("b/x"), "-1:" + kNullText);
+  EXPECT_EQ(look_up("b/x"), "-1:<null>");
 
   char **directories = nullptr, **alternates = nullptr;
   bool unresolved = true;
   ASSERT_EQ(gen_dirlist_parse("b", true, &directories, &alternates, &unresolved, true, 0, nullptr, nullptr, nullptr),
             1);
   EXPECT_FALSE(unresolved);
-  EXPECT_EQ(take_text(gen_dirlist_lookup("b/x", nullptr, directories, alternates, 1, 0)), "x");
+  EXPECT_EQ(take_string(gen_dirlist_lookup("b/x", nullptr, directories, alternates, 1, 0)), "x");
   EXPECT_EQ(gen_dirlist_lookup("b/x", nullptr, directories, alternates, 1, -1), nullptr);
   gen_freestrvec_n(directories, 1);
   gen_freestrvec_n(alternates, 1);
@@ -100,7 +100,7 @@ TEST_IN_CHILD(SearchDirs, RelativePathsAreResolvedUntilAnItemWasNot) {
 
 TEST_IN_CHILD(SearchDirs, TheViewpathCanTakeOver) {
   const TwoNodes tree(kViewpathFast);
-  EXPECT_EQ(look_up("sub"), "-1:" + kNullText);
+  EXPECT_EQ(look_up("sub"), "-1:<null>");
   EXPECT_EQ(*gen_searchdirs_viewpath(), 1);
   EXPECT_EQ(look_up("sub"), "0:sub");
   EXPECT_EQ(look_up("."), "0:.");

@@ -25,4 +25,4 @@ class TwoNodes : public WorkingDirectory {
 };
 
 // The first line of the file that the viewpath finds.
-inline std::string seen_at(const std::string& path) { return take_text(gen_readfirstline(path.c_str())); }
+inline std::string seen_at(const std::string& path) { return take_string(gen_readfirstline(path.c_str())); }

@@ -209,10 +209,10 @@ TEST(Viewpath, TheListHasLimitsAndNoItemIsCut) {
 TEST_IN_CHILD(Viewpath, PathsMoveBetweenNodes) {
   const TwoNodes tree(kViewpathFast);
   const std::string upper = tree.path("W"), lower = tree.path("B");
-  EXPECT_EQ(slashed(take_text(V_tofirstnode((lower + "/x").c_str()))), slashed(upper + "/x"));
-  EXPECT_EQ(take_text(V_tofirstnode((upper + "/x").c_str())), upper + "/x");
+  EXPECT_EQ(slashed(take_string(V_tofirstnode((lower + "/x").c_str()))), slashed(upper + "/x"));
+  EXPECT_EQ(take_string(V_tofirstnode((upper + "/x").c_str())), upper + "/x");
   EXPECT_EQ(V_tofirstnode((upper + "x").c_str()), nullptr);
-  EXPECT_EQ(slashed(take_text(V_tonextnode((upper + "/f").c_str()))), slashed(lower + "/f"));
+  EXPECT_EQ(slashed(take_string(V_tonextnode((upper + "/f").c_str()))), slashed(lower + "/f"));
   EXPECT_EQ(V_tonextnode((upper + "/x").c_str()), nullptr);
   EXPECT_EQ(V_tonextnode((lower + "/f").c_str()), nullptr);
 }
