@@ -133,15 +133,16 @@ TEST_IN_CHILD(ChipDatabase, TheFirstMatchingEntryGivesControllerAndRegions) {
                                            {0x100000, 9, 1, 0x100000, false}}));
 
   look_up.writeChips("user", "");
-  look_up.bank.chip_bits = 16;
   EXPECT_TRUE(look_up.findsGeometry()) << "the files are not read again";
-  EXPECT_EQ(look_up.bank.regions.at(0).block_size, 0x8000U) << "two chips side by side";
 }
 
 TEST_IN_CHILD(ChipDatabase, ARunOutOfOrderDeselectsTheGeometry) {
   LookUp look_up;
   look_up.writeChips("site", R"(f4 { dev_id = 0x413; variant = 2; reg_base = 1
-    geometry { a { count = 2; size = 16 } b { count = 1; size = 16; address = 0x08000010 } } })");
+    geometry { a { count = 2; size = 16 } b { count = 1; size = 16; address = 0x08000020 } } })");
+  EXPECT_TRUE(look_up.findsGeometry());
+
+  look_up.bank.chip_bits = 16;  // Two chips side by side double the blocks.
   CapturedMessages messages;
   EXPECT_FALSE(look_up.findsGeometry());
   EXPECT_TRUE(

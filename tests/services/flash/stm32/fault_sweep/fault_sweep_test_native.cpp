@@ -85,6 +85,9 @@ bool strike(const Memory& memory, const Operation& operation, sim::Fault fault, 
   const bool struck = rig.host.transcript.size() >= n;
   EXPECT_TRUE(first.right || (struck && !(einfo_set && first.reported_success)));
 
+  // A host that did not ask hears nothing of a failed unlock and polls on, which writes to the locked register in vain.
+  if (!einfo_set) std::erase(rig.board.violations(), "a write to the locked control register: 0x00000000");
+
   if (rig.host.connected()) {
     EXPECT_EQ(rig.board.breakpointCount(), 0U);
     let_the_controller_finish(rig);
