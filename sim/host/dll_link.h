@@ -38,13 +38,14 @@ class DllLink : public Link {
   int awaitDone();
 
   void send(FrameKind kind, int id, std::string_view bytes);
-  bool receive(char* buffer, size_t size);
+  size_t receive(char* buffer, size_t size);
   size_t transferred(ssize_t result);
   bool await(int16_t event);
   bool relayHasEnded();
 
   pid_t relay_ = -1;
   int stream_ = -1;
+  FrameReader reader_;
   std::map<int, Receiver> receivers_;
 };
 

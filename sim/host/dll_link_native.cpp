@@ -106,34 +106,35 @@ int DllLink::command(FrameKind kind, int id, std::string_view bytes) {
 
 int DllLink::awaitDone() {
   const auto read = [this](char* buffer, size_t size) { return receive(buffer, size); };
-  for (Frame frame; read_frame(frame, read);) {
-    if (frame.kind == FrameKind::done) {
-      fail(frame.bytes);
-      return frame.value;
+  while (const std::optional<Frame> frame = reader_.next(read)) {
+    if (frame->kind == FrameKind::done) {
+      fail(frame->bytes);
+      return frame->value;
     }
-    const auto found = receivers_.find(frame.value);
-    if (frame.kind != FrameKind::output || found == receivers_.end()) {
+    const auto found = receivers_.find(frame->value);
+    if (frame->kind != FrameKind::output || found == receivers_.end()) {
       fail("the relay sent an unexpected frame");
       break;
     }
     // A copy, since the receiver may close its own connection.
-    send(FrameKind::answer, frame.value, Receiver(found->second)(frame.bytes));
+    send(FrameKind::answer, frame->value, Receiver(found->second)(frame->bytes));
   }
   return -1;
 }
 
 void DllLink::send(FrameKind kind, int id, std::string_view bytes) {
+  if (!failure().empty()) return;
   const std::string frame = encode_frame(kind, id, bytes);
-  for (std::string_view rest = frame; !rest.empty() && await(POLLOUT);) {
+  std::string_view rest = frame;
+  do {
     rest.remove_prefix(transferred(::send(stream_, rest.data(), rest.size(), MSG_DONTWAIT | MSG_NOSIGNAL)));
-  }
+  } while (!rest.empty() && await(POLLOUT));
 }
 
-bool DllLink::receive(char* buffer, size_t size) {
-  for (size_t filled = 0; filled < size && await(POLLIN);) {
-    filled += transferred(recv(stream_, buffer + filled, size - filled, MSG_DONTWAIT));
-  }
-  return failure().empty();
+size_t DllLink::receive(char* buffer, size_t size) {
+  size_t count = 0;
+  while (count == 0 && await(POLLIN)) count = transferred(recv(stream_, buffer, size, MSG_DONTWAIT));
+  return count;
 }
 
 size_t DllLink::transferred(ssize_t result) {

@@ -4,7 +4,10 @@
 // commands, which the link ends with `answer`. So a request of the library costs one trip there and back.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,12 +46,32 @@ inline std::string encode_frame(FrameKind kind, int32_t value, std::string_view 
   return std::string(reinterpret_cast<const char*>(&header), sizeof header).append(bytes);
 }
 
-// `read(buffer, size)` fills the buffer or returns false, and then so does this.
-bool read_frame(Frame& frame, const auto& read) {
-  FrameHeader header;
-  if (!read(reinterpret_cast<char*>(&header), sizeof header)) return false;
-  frame = {header.kind, header.value, std::string(header.size, '\0')};
-  return read(frame.bytes.data(), frame.bytes.size());
-}
+// Cuts a stream into frames. It reads ahead, since system calls are most of what a round trip costs.
+class FrameReader {
+ public:
+  // `read(buffer, size)` waits for some bytes and returns their number. Once that is 0 there are no more frames.
+  std::optional<Frame> next(const auto& read) {
+    FrameHeader header;
+    if (!fill(sizeof header, read)) return std::nullopt;
+    std::memcpy(&header, pending_.data(), sizeof header);
+    if (!fill(sizeof header + header.size, read)) return std::nullopt;
+    Frame frame{header.kind, header.value, pending_.substr(sizeof header, header.size)};
+    pending_.erase(0, sizeof header + header.size);
+    return frame;
+  }
+
+ private:
+  bool fill(size_t size, const auto& read) {
+    while (pending_.size() < size) {
+      const size_t count = read(chunk_.data(), chunk_.size());
+      if (count == 0) return false;
+      pending_.append(chunk_.data(), count);
+    }
+    return true;
+  }
+
+  std::string pending_;
+  std::array<char, 16384> chunk_{};
+};
 
 }  // namespace sim

@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "sim/host/in_process_link.h"
 #include "sim/host/relay/frames.h"
@@ -14,11 +16,14 @@ namespace {
 // The end of either stream means that the link is gone, perhaps in the middle of a call into the library.
 [[noreturn]] void leave() { ExitProcess(0); }
 
-bool read_input(char* buffer, size_t size) {
-  for (DWORD count = 0; size > 0; buffer += count, size -= count) {
-    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, size, &count, nullptr) || count == 0) return false;
-  }
-  return true;
+Frame receive() {
+  static FrameReader reader;
+  std::optional<Frame> frame = reader.next([](char* buffer, size_t size) {
+    DWORD count = 0;
+    return ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, size, &count, nullptr) ? count : 0;
+  });
+  if (!frame) leave();
+  return std::move(*frame);
 }
 
 void send(FrameKind kind, int32_t value, std::string_view bytes) {
@@ -40,7 +45,8 @@ int open(Link& link, const std::string& service) {
 }
 
 std::string obey_until_answer(Link& link) {
-  for (Frame frame; read_frame(frame, read_input);) {
+  while (true) {
+    Frame frame = receive();
     int result = 0;
     switch (frame.kind) {
       case FrameKind::open: result = open(link, frame.bytes); break;
@@ -49,12 +55,11 @@ std::string obey_until_answer(Link& link) {
       case FrameKind::shutdown: link.shutdown(frame.value); break;
       case FrameKind::wake: link.wake(frame.value); break;
       case FrameKind::write: link.write(frame.value, frame.bytes); continue;
-      case FrameKind::answer: return frame.bytes;
+      case FrameKind::answer: return std::move(frame.bytes);
       default: leave();
     }
     send(FrameKind::done, result, link.failure());
   }
-  leave();
 }
 
 template <typename Function>
