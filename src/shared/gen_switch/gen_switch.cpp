@@ -93,7 +93,8 @@ bool apply_argument(const char* argument) {
 void take_switch_arguments(int& argc, char** argv) {
   for (int i = 0; i < argc && !gen_strequal_exact(argv[i], "--");) {
     if (apply_argument(argv[i])) {
-      *std::move(argv + i + 1, argv + argc--, argv + i) = nullptr;
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      argv[--argc] = nullptr;
     } else {
       ++i;
     }

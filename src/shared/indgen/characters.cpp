@@ -11,8 +11,11 @@ struct BracketPair {
   BreakClass break_class = kBreakNone;
 };
 
-constexpr std::array<BracketPair, 3> kBrackets{
-    {{'(', ')', kBreakParenthesis}, {'{', '}', kBreakBrace}, {'[', ']', kBreakSquareBracket}}};
+constexpr std::array<BracketPair, 3> kBrackets{{
+    {'(', ')', kBreakParenthesis},
+    {'{', '}', kBreakBrace},
+    {'[', ']', kBreakSquareBracket},
+}};
 
 BreakClass bracket_class(char previous, char c, char next) {
   for (const BracketPair& pair : kBrackets) {

@@ -36,7 +36,9 @@ Texts initialise(Texts arguments = {"program"}) {
 }
 
 std::string state(GSwitch& gsw) {
-  return (GSwitch_IsOn(&gsw) ? "on, " : "off, ") + std::string(GSwitch_SourceName(&gsw));
+  // The query comes first: before initialisation it is what registers the switch.
+  const std::string value = GSwitch_IsOn(&gsw) ? "on, " : "off, ";
+  return value + GSwitch_SourceName(&gsw);
 }
 
 Texts passed_down() {

@@ -84,13 +84,17 @@ TEST(FatalExits, ReturnWhenTheExitHookDoesAndNameTheCallersLine) {
 
   const std::string line = std::to_string(__LINE__ + 1);
   ASSERT(false, "a");
-  EXPECT_EQ(messages.take(),
-            "Assertion (a) failed in 'tests/shared/genout/genout_test.cpp' on line " + line + "\nexit 1");
+  EXPECT_EQ(messages.take(), "Assertion (a) failed in '" __FILE__ "' on line " + line + "\nexit 1");
+  EXPECT_NE(__FILE__[0], '/') << "the builder's directories stay out of the image";
 }
 
 TEST(Printing, MakesTextsOfAnyLength) {
   char* text = gen_strprintf("%5000d|", 7);
   EXPECT_EQ(text, std::string(4999, ' ') + "7|");
+  std::free(text);
+
+  text = gen_strprintf("before %lc", 0x3042);
+  EXPECT_STREQ(text, "") << "the locale has no such character";
   std::free(text);
 
   std::array<char, 21> buffer{};

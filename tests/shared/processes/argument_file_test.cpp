@@ -59,7 +59,9 @@ TEST(ArgumentFile, TheRemovalMarkerCountsWhereverItStands) {
 
 TEST_IN_CHILD(ArgumentFile, ALongVectorSurvivesTheTripThroughAFile) {
   const ScratchDirectory scratch;
-  const std::string directory = scratch.makeDirectory(std::string(100, 't'));
+  // The file's path then needs more than 256 bytes, and just fits the 260 that Windows allows.
+  constexpr size_t kDirectoryLength = 242;
+  const std::string directory = scratch.makeDirectory(std::string(kDirectoryLength - scratch.path().size() - 1, 't'));
   gen_setenv("TMP", directory.c_str());
   Words words{"a b", "%s"};
   std::vector<char*> argv = argv_of(words);

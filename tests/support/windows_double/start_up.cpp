@@ -1,4 +1,6 @@
 // Start-up and the switch section. No library can be loaded here.
+#include "tests/support/windows_double/start_up.h"
+
 #include <filesystem>
 #include <string_view>
 
@@ -16,6 +18,7 @@ void* GSwitch_FindSection(const char* name, bool end) {
 }
 
 const char* GSwitch_ModuleFileName() {
+  if (pretended_module_file_name) return *pretended_module_file_name;
   static const std::string name = executable_file_name();
   return name.c_str();
 }
@@ -26,6 +29,8 @@ bool start_socket_layer() { return true; }
 void end_socket_layer() {}
 void make_binary_the_default_file_mode() {}
 void gen_fixpriority() {}
+
+void* find_exported_symbol(void* module, const char* /*symbol*/) { return module; }
 
 void* orx_open_shared_library(const char* /*file*/) { return nullptr; }
 bool orx_close_shared_library(void* /*module*/) { return false; }
