@@ -67,9 +67,8 @@ bool RetryHandler::retryOp() {
 
   const int32_t now = ut_tick_ms();
   if (time_to_die.hasPassed(now)) return refuse("bool RetryHandler::retryOp(): Time to die limit exceeded");
-  if (ut_tick_difference(now, start_tick_) >= limit_ms_)
-    return refuse("bool RetryHandler::retryOp(): Time limit exceeded");
-  return true;
+  if (ut_tick_difference(now, start_tick_) < limit_ms_) return true;
+  return refuse("bool RetryHandler::retryOp(): Time limit exceeded");
 }
 
 bool RetryHandler::installCondition(RetryCondition* condition) {

@@ -58,8 +58,9 @@ class IdleNotifier : public DeleteAble {
   void removeSocketListener(const SocketListener* listener);
 
   // The wait step. Waits for sockets, handles, window messages and asynchronous procedure calls, for at most `ms` or
-  // until a timer is due; -1 waits without limit. With `dispatch` it calls the ready socket listeners, and does not
-  // wait at all when one was ready before. Without, it only marks them, and does nothing unless it has time to wait.
+  // until a timer is due; -1 waits without limit, whatever the timers say. With `dispatch` it calls the ready socket
+  // listeners, and does not wait at all when one was ready before. Without, it only marks them, and does nothing unless
+  // it has time to wait. It looks at the first 64 sockets for each kind of interest.
   void notifySocketActivity(int32_t ms, bool dispatch, bool nested);
 
   // Call the listeners that are marked or have work, and tell whether there were any.
@@ -107,9 +108,9 @@ class IdleNotifier : public DeleteAble {
   // The signal key of the first listener with that owner key; 0 when there is none, and for the owner key 0.
   uint64_t findSignalKey(uint64_t owner_key);
 
-  // Block until an asynchronous procedure call has posted the listener's signal; a listener that is not registered ends
-  // the wait at once. The first handles the signals of the others meanwhile, and consumes this one's without a call.
-  // The second handles only this one's.
+  // Block until an asynchronous procedure call has posted the listener's signal, but only while it is registered. The
+  // first handles the signals of the others meanwhile, and consumes this one's without a call. The second handles only
+  // this one's.
   void waitForSignal(SignalListener* listener);
   void waitAndDispatchSignal(SignalListener* listener);
 

@@ -60,11 +60,21 @@ Request take_request(SocketRegistry& sockets, size_t index, SocketListener& list
     if (listener.hasSocket()) {
       request.events |= interest.events;
     } else {
-      request.ready = sockets[index].*interest.ready = true;
+      sockets[index].*interest.ready = true;
+      request.ready = true;
     }
   }
   if (listener.hasPendingWork()) request.ready = true;
   return request;
+}
+
+// Empties the list.
+void restore_blocking(UTList<int32_t>& sockets, WindowHandle window) {
+  for (const int32_t socket : sockets) {
+    select_socket_events(socket, window, kSocketMessage, 0);
+    make_socket_blocking(socket);
+  }
+  sockets.clear();
 }
 
 // Whether the result of a wait on that many handles counts as a signal of one of them.
@@ -184,13 +194,8 @@ bool IdleNotifier::waitForActivity(int32_t ms, UTList<int32_t>& to_restore) {
   });
 
   const uint32_t result = wait_for_activity(handles, ms);
-  const uint32_t error = last_system_error();
-
-  for (const int32_t socket : to_restore) {
-    select_socket_events(socket, socket_window_, kSocketMessage, 0);
-    make_socket_blocking(socket);
-  }
-  to_restore.clear();
+  const uint32_t error = last_system_error();  // Before the socket calls overwrite it.
+  restore_blocking(to_restore, socket_window_);
 
   if (result == kWaitFailed) {
     gen_fprintf(stderr, "Wait failed: %s\n", describe_wait_error(error).c_str());
@@ -236,7 +241,9 @@ bool IdleNotifier::pollSockets() {
   sockets_.forEach([&](size_t index, SocketListener& listener) {
     if (!listener.hasSocket()) return;
     for (const Poll& poll : polls) {
-      if (poll.sockets.contains(listener.getSocket())) ready = sockets_[index].*poll.interest.ready = true;
+      if (!poll.sockets.contains(listener.getSocket())) continue;
+      sockets_[index].*poll.interest.ready = true;
+      ready = true;
     }
   });
   return ready;

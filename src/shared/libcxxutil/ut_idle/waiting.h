@@ -14,7 +14,7 @@
 WindowHandle create_hidden_window();
 void destroy_hidden_window(WindowHandle window);
 
-// Take all messages with one identifier out of a window's queue.
+// Take all messages with one identifier out of a window's queue. A quit message stays where it is.
 void discard_messages(WindowHandle window, uint32_t message);
 void dispatch_messages(WindowHandle window, uint32_t message);
 

@@ -23,12 +23,11 @@ LRESULT CALLBACK socketWindowProc(HWND window, UINT message, WPARAM w_param, LPA
   return DefWindowProcA(window, message, w_param, l_param);
 }
 
+// Looks before it takes, as WM_QUIT passes every filter and belongs to the host's message loop. Posting that again
+// would count as new input, and end every wait at once.
 bool take_message(MSG& taken, WindowHandle window, uint32_t message) {
-  if (!PeekMessageA(&taken, to_hwnd(window), message, message, PM_REMOVE)) return false;
-  if (taken.message != WM_QUIT) return true;
-  // WM_QUIT passes every filter, and belongs to the host's message loop.
-  PostQuitMessage(static_cast<int>(taken.wParam));
-  return false;
+  const auto peek = [&](UINT removal) { return PeekMessageA(&taken, to_hwnd(window), message, message, removal); };
+  return peek(PM_NOREMOVE) && taken.message != WM_QUIT && peek(PM_REMOVE);
 }
 
 fd_set to_fd_set(const PolledSockets& sockets) {

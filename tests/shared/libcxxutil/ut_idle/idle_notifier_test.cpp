@@ -18,17 +18,21 @@ using Timers = NotifierTest;
 using Listeners = NotifierTest;
 
 TEST_F(Idlers, RunInAddressOrderAndMayChangeTheSet) {
-  for (const int count : {4, 20}) {
-    std::vector<ScriptedIdler> idlers;
-    for (int i = 0; i < count; ++i)
-      idlers.emplace_back(i < 3 || i == count - 1 ? std::string(1, 'a' + std::min(i, 3)) : "");
-    for (int i = count - 2; i >= 0; --i) notifier.addIdler(&idlers[i]);
-    idlers[0].action = [&] { notifier.removeIdler(&idlers[1]), notifier.addIdler(&idlers.back()); };
+  for (const int padding : {0, 16}) {
+    std::vector idlers{ScriptedIdler("first"), ScriptedIdler("removed"), ScriptedIdler("outer"),
+                       ScriptedIdler("added")};
+    idlers.insert(idlers.end(), padding, ScriptedIdler(""));
+    for (auto idler = idlers.rbegin(); idler != idlers.rend(); ++idler) notifier.addIdler(&*idler);
+    notifier.removeIdler(&idlers[3]);
+    idlers[0].action = [&] {
+      notifier.removeIdler(&idlers[1]);
+      notifier.addIdler(&idlers[3]);
+    };
     idlers[2].nests = false;
 
-    const std::string unnamed(count - 4, ' ');
-    EXPECT_EQ(idle(), "a c " + unnamed);
-    EXPECT_EQ(idle(true), "a " + unnamed + "d ");
+    const std::string unnamed(padding, ' ');
+    EXPECT_EQ(idle(), "first outer " + unnamed);
+    EXPECT_EQ(idle(true), "first added " + unnamed);
     for (ScriptedIdler& idler : idlers) notifier.removeIdler(&idler);
   }
 }
@@ -95,9 +99,8 @@ TEST_F(Timers, ANestedPassLooksPastThoseThatDoNotNest) {
 TEST_F(Timers, ShortenTheWait) {
   ScriptedTimer timer("timer");
   notifier.addTimer(&timer, 50);
-  std::string fired;
-  for (int pass = 0; pass < 10 && fired.empty(); ++pass) wait(), fired = timers();
-  EXPECT_EQ(fired, "timer ");
+  for (int pass = 0; pass < 100 && notifier.msUntilNextTimer(false) > 0; ++pass) wait();
+  EXPECT_EQ(timers(), "timer ");
 }
 
 struct Alarm : Scripted, AlarmHandler {

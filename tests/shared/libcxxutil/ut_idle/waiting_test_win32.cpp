@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <deque>
 #include <thread>
+#include <vector>
 
 #include "shared/gen_switch/gen_switch.h"
+#include "shared/libcxxutil/ut_clock.h"
 #include "shared/owners/handle.h"
 #include "shared/owners/scope_exit.h"
 #include "tests/shared/libcxxutil/ut_idle/scripted_listeners.h"
@@ -16,9 +18,35 @@ namespace {
 
 constexpr char kWindowClass[] = "ORX_Dummy_WSAAsyncSelect";
 
-WindowHandle to_handle(HWND window) { return WindowHandle{reinterpret_cast<uintptr_t>(window)}; }
+// A window of the caller's, which notes the messages that are dispatched to it.
+class Window : public Scripted {
+ public:
+  explicit Window(std::string name) : Scripted(std::move(name)) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window() { DestroyWindow(hwnd); }
 
-HWND new_window() { return CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr); }
+  WindowHandle handle() const { return WindowHandle{reinterpret_cast<uintptr_t>(hwnd)}; }
+  void post(UINT message) const { PostMessageA(hwnd, message, 0, 0); }
+  bool isQueued(UINT message) const {
+    MSG found{};
+    return PeekMessageA(&found, hwnd, message, message, PM_NOREMOVE);
+  }
+
+  HWND hwnd = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+
+ private:
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param) {
+    auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (message == WM_TIMER) window->called(".timer");
+    if (message == 0x3E0) window->called(".3E0");
+    if (message >= WM_USER) window->called(".private");
+    return DefWindowProcA(hwnd, message, w_param, l_param);
+  }
+};
 
 // Runs an action on another thread once the test has had the time to begin a wait.
 std::jthread soon(std::function<void()> action) {
@@ -115,45 +143,99 @@ TEST_F(Sockets, BlockingModeIsRestoredOnRequest) {
   EXPECT_EQ(recv(served, &byte, 1, 0), 1);
 }
 
-TEST_F(Sockets, ACallersWindowGetsTheNotificationsAndHasItsTimersPumped) {
-  HWND window = new_window();
-  const ScopeExit destroy([&] { DestroyWindow(window); });
+TEST_F(Sockets, OnlyTheFirst64ArePolled) {
+  std::vector<ScriptedSocket> silent(64, ScriptedSocket("silent"));
+  for (ScriptedSocket& earlier : silent) {
+    earlier.socket = static_cast<int32_t>(listening);
+    earlier.reads = false;
+    earlier.writes = true;
+    notifier.addSocketListener(&earlier);
+  }
+  listener.reads = false;
+  listener.writes = true;
   watchConnection();
-  notifier.setSocketWindow(to_handle(window));
-  send(client, "x", 1, 0);
-  MSG message{};
-  GetMessageA(&message, window, WM_APP, WM_APP);
-  EXPECT_EQ(message.wParam, served);
-  EXPECT_EQ(WSAGETSELECTEVENT(message.lParam), FD_READ);
-  notifier.removeSocketListener(&listener);
+  EXPECT_EQ(wait(0), "");
 
-  static int ticks;
-  static WindowHandle called_back;
-  ticks = 0;
-  called_back = WindowHandle::kNone;
-  notifier.setMessageCallback([](WindowHandle with) { called_back = with; });
-  notifier.addTimerWindow(to_handle(window));
-  SetTimer(window, 1, 10, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
-  for (int step = 0; step < 10 && (ticks == 0 || called_back == WindowHandle::kNone); ++step) wait();
-  EXPECT_GT(ticks, 0);
-  EXPECT_EQ(called_back, to_handle(window));
+  notifier.removeSocketListener(&silent.front());
+  EXPECT_EQ(wait(0), "socket.write ");
 }
 
-TEST_IN_CHILD(HiddenWindow, LastsFromTheFirstWaitToTheNotifiersEndAndLeavesAQuitMessageAlone) {
+TEST_F(Sockets, ACallersWindowGetsTheNotifications) {
+  const Window window("window");
+  watchConnection();
+  notifier.setSocketWindow(window.handle());
+  send(client, "x", 1, 0);
+  MSG message{};
+  GetMessageA(&message, window.hwnd, WM_APP, WM_APP);
+  EXPECT_EQ(message.wParam, served);
+  EXPECT_EQ(WSAGETSELECTEVENT(message.lParam), FD_READ);
+}
+
+using Messages = NotifierTest;
+
+TEST_F(Messages, AStepDiscardsNotificationsDispatchesOneKindAndLeavesTheRest) {
+  const Window window("window");
+  notifier.setSocketWindow(window.handle());
+  for (const UINT message : {WM_USER, 0x3E0, WM_APP, WM_TIMER, WM_USER, 0x3E0}) window.post(message);
+  EXPECT_EQ(wait(), "window.3E0 window.3E0 ");
+  EXPECT_FALSE(window.isQueued(WM_USER));
+  EXPECT_TRUE(window.isQueued(WM_APP));
+  EXPECT_TRUE(window.isQueued(WM_TIMER));
+
+  static WindowHandle called_back;
+  called_back = WindowHandle::kNone;
+  notifier.setMessageCallback([](WindowHandle with) { called_back = with; });
+  window.post(WM_USER);
+  wait();
+  EXPECT_EQ(called_back, window.handle());
+
+  notifier.setMessageCallback(nullptr);
+  window.post(WM_APP);
+  wait();
+  EXPECT_TRUE(window.isQueued(WM_USER));
+}
+
+TEST_F(Messages, TimerWindowsArePumpedAndMayChangeTheSet) {
+  Window one("window"), other("window");
+  for (Window* window : {&one, &other}) {
+    notifier.addTimerWindow(window->handle());
+    window->post(WM_TIMER);
+  }
+  EXPECT_EQ(wait(), "window.timer window.timer ");
+
+  for (Window* window : {&one, &other}) {
+    window->action = [&] {
+      notifier.removeTimerWindow(one.handle());
+      notifier.removeTimerWindow(other.handle());
+    };
+    window->post(WM_TIMER);
+  }
+  EXPECT_EQ(wait(), "window.timer ");
+}
+
+TEST_F(Messages, TheHostsQuitMessageStaysQueuedAndDoesNotKeepEndingTheWait) {
+  run_in_child([&] {
+    PostQuitMessage(7);
+    const int32_t start = ut_tick_ms();
+    for (int step = 0; step < 6; ++step) wait(100);
+    EXPECT_GE(ut_ms_since(start), 200);
+
+    MSG message{};
+    EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 7U);
+  });
+}
+
+TEST_IN_CHILD(HiddenWindow, LastsFromTheFirstWaitToTheNotifiersEnd) {
   WNDCLASSA window_class{};
   const auto class_exists = [&] { return GetClassInfoA(GetModuleHandleA(nullptr), kWindowClass, &window_class) != 0; };
   {
     IdleNotifier notifier(false);
     EXPECT_FALSE(class_exists());
-    PostQuitMessage(7);
     notifier.notifySocketActivity(0, true, false);
     EXPECT_TRUE(class_exists());
   }
   EXPECT_FALSE(class_exists());
-
-  MSG message{};
-  EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  EXPECT_EQ(message.wParam, 7U);
 }
 
 struct Event : Scripted, ObjectListener {
