@@ -8,8 +8,7 @@
 #include "shared/indgensys/program.h"
 #include "shared/libcxxutil/attributes/attribute_database.h"
 #include "tests/support/captured_messages.h"
-#include "tests/support/current_directory.h"
-#include "tests/support/scratch_directory.h"
+#include "tests/support/file_fixtures.h"
 
 // Everything below a node on one line, as in `n=1 big=1L s='x' l=[1 2] child{...}`.
 inline std::string describe(const AttributeNode& node) {
@@ -54,8 +53,7 @@ class DatabaseTest : public testing::Test {
 
   std::string tree() const { return describe(*database); }
 
-  ScratchDirectory scratch;
-  CurrentDirectory inside{scratch.path()};
+  WorkingDirectory scratch;
   CapturedMessages messages;
   ut_simple_preprocessor_hooks hooks;
   std::optional<AttributeDatabase> database;

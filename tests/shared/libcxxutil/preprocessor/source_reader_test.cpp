@@ -9,8 +9,7 @@
 #include "shared/indgen/path.h"
 #include "shared/viewpath/viewpath.h"
 #include "tests/support/captured_messages.h"
-#include "tests/support/current_directory.h"
-#include "tests/support/scratch_directory.h"
+#include "tests/support/file_fixtures.h"
 
 namespace {
 
@@ -39,8 +38,7 @@ class SourceReader : public testing::Test {
     return tokens();
   }
 
-  ScratchDirectory scratch;
-  CurrentDirectory inside{scratch.path()};
+  WorkingDirectory scratch;
   CapturedMessages messages;
   ut_macro_table macros;
   ut_simple_preprocessor_hooks hooks;
