@@ -27,7 +27,7 @@ static_assert(std::endian::native == std::endian::little, "values are stored as 
 inline uint32_t ut_wire_to_host32(uint32_t word) { return word; }
 
 // Converts `count` stored elements to `output_size` bytes each. Widening extends with zeros and narrowing keeps the
-// first bytes. Sizes other than 1, 2, 4 and 8 give zeros.
+// first bytes. The result is zeros unless the smaller size is 1, 2 or 4, or both are 8.
 void ut_convert_array(void* output, int32_t output_size, const void* stored, int32_t stored_size, int32_t count,
                       bool low_word_first);
 

@@ -116,6 +116,7 @@ class UTString {
   bool operator<(const char* text) const { return text && compare(text) < 0; }
   bool operator==(const UTString& other) const { return text_ == other.text_ || compare(other) == 0; }
   bool operator==(const char* text) const { return text_ == text || compare(text) == 0; }
+  void operator<=>(const char* text) const = delete;  // Or the other orderings would compare addresses.
 
   // A number below `modulus`, which must not be 0.
   static uint32_t hash(const char* text, uint32_t modulus);

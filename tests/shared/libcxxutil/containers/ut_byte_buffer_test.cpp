@@ -184,6 +184,19 @@ TEST(ByteBuffer, LengthsAndCountsThatLieAreRefused) {
   EXPECT_STREQ(GenString(unterminated.getStringCopy()).get(), "ab");
 }
 
+TEST(ByteBuffer, ElementsThatAreMissingReadAsZeros) {
+  Received slightly_short({3, 0, 0, 0, 1, 0, 2});
+  int32_t count = 0;
+  const GenBlock<uint16_t> halves(static_cast<uint16_t*>(slightly_short.getCountedArray(&count, 2)));
+  EXPECT_EQ(std::vector(halves.get(), halves.get() + count), (std::vector<uint16_t>{1, 0, 0}));
+
+  Received oversized({255, 1, 2}, true);
+  Bytes output(kMax / 255 + 1, 0xEE);
+  oversized.getArray(output.data(), static_cast<int32_t>(output.size()), 1);
+  EXPECT_TRUE(output == Bytes(output.size(), 0)) << "count times size is beyond 32 bits";
+  EXPECT_EQ(oversized.readOffset(), 3);
+}
+
 TEST(ByteBuffer, NothingIsReadFromBeyondTheEndOfData) {
   Received received({1, 2, 3, 4, 5, 6, 7, 8});
   received.setReadable(2);

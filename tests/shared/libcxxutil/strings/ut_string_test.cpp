@@ -149,6 +149,13 @@ TEST(String, SearchesAndCopies) {
   EXPECT_STREQ(buffer, "lo");
 }
 
+template <typename A, typename B>
+constexpr bool kHasGreater = requires(A a, B b) {
+  a > b;
+};
+
+static_assert(!kHasGreater<UTString, UTString> && !kHasGreater<UTString, const char*>, "it would compare addresses");
+
 TEST(String, OnlyTheFirstByteComparesSigned) {
   const UTString ascending[] = {"\x80", "", "a", "ab", "a\x80", "b"};
   for (const UTString& a : ascending) {
