@@ -1,7 +1,6 @@
 #include <windows.h>
 #include <process.h>
 
-#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -10,14 +9,9 @@
 #include "shared/indgensys/run_program.h"
 #include "shared/owners/gen_ptr.h"
 #include "shared/owners/handle.h"
+#include "shared/win32/system.h"
 
 namespace {
-
-bool has_console() {
-  std::array<char, 2> title{};
-  SetLastError(ERROR_SUCCESS);
-  return GetConsoleTitleA(title.data(), title.size()) != 0 || GetLastError() != ERROR_INVALID_HANDLE;
-}
 
 STARTUPINFOA with_standard_handles(bool quiet) {
   const auto handle = [quiet](DWORD which) { return quiet ? INVALID_HANDLE_VALUE : GetStdHandle(which); };

@@ -20,5 +20,8 @@ uint64_t read_time_stamp_counter();
 // One write to descriptor 2, without buffering or allocation. Returns the bytes written, or -1 with errno set.
 int write_error_descriptor(std::string_view text);
 
+// Whether this process is attached to a console.
+bool has_console();
+
 // Ends the process without running exit handlers or detaching libraries.
 void terminate_at_once(int status);

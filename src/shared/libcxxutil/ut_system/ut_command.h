@@ -136,7 +136,8 @@ class UTCommand {
   UTPipeEnd* getStderrPipe() const { return stderr_.pipe(); }
 
  private:
-  void forgetLastRun();
+  static constexpr int32_t kLongestPassMs = 1000;
+
   void addLibraryPath();
   bool watchesAnything() const;
   void servicePass(int32_t timeout_ms);
@@ -169,6 +170,7 @@ class UTCommand {
 
   std::unique_ptr<UTPipeEnd> stdin_pipe_;
   OverlappedTransfer stdin_write_;
+  bool stdin_watched_ = false;
   OutputCapture stdout_;
   OutputCapture stderr_;
 };
