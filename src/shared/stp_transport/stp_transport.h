@@ -8,12 +8,12 @@
 // null retry handler has no time limit.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "shared/libcxxutil/containers/ut_splay.h"
@@ -49,7 +49,10 @@ struct STPListenerKey {
   int dstRN = 0;
   int type = 0;
 
-  auto operator<=>(const STPListenerKey&) const = default;
+  bool operator==(const STPListenerKey&) const = default;
+  bool operator<(const STPListenerKey& other) const {
+    return std::tie(srcRN, dstRN, type) < std::tie(other.srcRN, other.dstRN, other.type);
+  }
 };
 
 using ResponseListenerMap = std::multimap<STPListenerKey, ResponseListener*>;

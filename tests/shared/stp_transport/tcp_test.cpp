@@ -191,6 +191,7 @@ TEST_F(Tcp, AnEarlierErrorDoesNotFailASendThatMustWait) {
   });
   EXPECT_EQ(client->sendMessage(message_of(0).get(), &pump, &status), 3);
   EXPECT_EQ(describe(status), "ok");
+  EXPECT_EQ(output_capacity(*client), 4194432);
 }
 
 TEST_F(Tcp, LostOutputIsNeverReportedAsSent) {

@@ -34,15 +34,6 @@ struct Recorder final : ResponseListener {
   bool was_sole = false;
 };
 
-int output_capacity(STPTransport& transport) {
-  int* start = nullptr;
-  int* len = nullptr;
-  int* capacity = nullptr;
-  char** buf = nullptr;
-  transport.getOutputBuffer(&start, &len, &capacity, &buf);
-  return *capacity;
-}
-
 TEST_IN_CHILD(Transport, IdsCountFromOneAndAStaleOneDoesNothing) {
   for (const int expected : {1, 2}) {
     WirePeer peer;

@@ -117,6 +117,15 @@ std::string drain_output(STPTransport& transport) {
   return bytes;
 }
 
+int output_capacity(STPTransport& transport) {
+  int* start = nullptr;
+  int* len = nullptr;
+  int* capacity = nullptr;
+  char** buf = nullptr;
+  transport.getOutputBuffer(&start, &len, &capacity, &buf);
+  return *capacity;
+}
+
 std::string describe(const STPStatus& status) {
   return status.code == 0 && *status.message == '\0' ? "ok" : std::to_string(status.code) + " " + status.message;
 }

@@ -81,5 +81,7 @@ class WirePeer {
 // Copies and clears the pending output of a transport, as an in-process peer does.
 std::string drain_output(STPTransport& transport);
 
+int output_capacity(STPTransport& transport);
+
 // "5 [handleRead]: ...", or "ok".
 std::string describe(const STPStatus& status);
