@@ -326,8 +326,6 @@ class ServiceRouter_Proxy : public ServiceRouter_plugin_Impl {
   void openClientLog(const char* target);
   void closeLogFile();
   void endConnections(bool (*which)(const ServiceConnectionRecord&));
-
-  bool startProcess(ServiceRouterStringList args, const char* working_dir, ServiceRouterStringList envs);
   void waitForLaunchedProcesses();
 
   bool connectThroughZoneFile(RetryHandler* rh);
@@ -403,11 +401,13 @@ class ServiceRouter_Proxy : public ServiceRouter_plugin_Impl {
   std::list<std::unique_ptr<NameValueResolver>> nameValueResolvers;  // Newest first.
   NameValueCacheMap nameValueCache;
 
-  std::shared_ptr<UTCommand> routerProcess;
-  std::vector<std::shared_ptr<UTCommand>> launchedPlugins;
+  std::unique_ptr<UTCommand> routerProcess;  // Only a successful launchRouter would set it.
+  std::vector<std::unique_ptr<UTCommand>> launchedPlugins;
   std::map<int32_t, std::string> launchedPluginNames;  // By process handle.
 };
 
+inline constexpr const char* kRouterProgram = "svc_router";
+
 // Runs before a router that is late in ending is terminated: says on standard error which plugins still hold on to it.
-// Does nothing without a global proxy, or unless `name` contains "svc_router".
+// Does nothing without a global proxy, or unless `name` contains kRouterProgram.
 void routerShutdownTimeoutCallback(int32_t handle, const char* name);

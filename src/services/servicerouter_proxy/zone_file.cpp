@@ -80,7 +80,7 @@ ZoneFileWriter::ZoneFileWriter(int32_t port, const char* zone) : zoneName(zoneNa
 }
 
 bool ZoneFileWriter::lock(bool* hard_failure) {
-  if (hard_failure) *hard_failure = false;
+  *hard_failure = false;
   if (lockCount == 0 && !gen_lockfile(path().get(), &lock_, 0, kLockStaleSeconds, hard_failure)) return false;
   ++lockCount;
   return true;

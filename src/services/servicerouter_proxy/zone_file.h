@@ -41,8 +41,8 @@ class ZoneFileWriter {
   // Writes the file at once, with this process's id.
   ZoneFileWriter(int32_t port, const char* zone);
 
-  // Tries once. Calls nest: the lock is released by the unlock that matches the first. *hard_failure, unless that is
-  // null, tells of an error that retrying cannot cure.
+  // Tries once. Calls nest: the lock is released by the unlock that matches the first. *hard_failure tells of
+  // an error that retrying cannot cure.
   bool lock(bool* hard_failure);
 
   // False only when a held lock could not be released.

@@ -43,9 +43,14 @@ void encode_entries(STPMessage& message, const List& list) {
   for (const auto& entry : list) field(kData, entry).encode(message);
 }
 
+int32_t read_count(STPMessage& message, const int32_t* tagMap) {
+  return static_cast<int32_t>(message.getInt32Field(tagMap[kCount.number()]));
+}
+
+// The member is passed over: a list's count is that of the entries that it really has.
 uint32_t decode_array_length(STPMessage& message, const int32_t* tagMap) {
-  message.skipToField(tagMap[kCount.number()]);
-  const auto claimed = static_cast<int32_t>(message.getInt32Field(tagMap[kCount.number()]));
+  read_count(message, tagMap);
+  const int32_t claimed = read_count(message, tagMap);
   return std::max(0, std::min(claimed, message.searchableBytes() / kSmallestEntryBytes));
 }
 
@@ -82,7 +87,7 @@ void ServiceRouterUIntList::encode(STPMessage* message) const {
 
 void ServiceRouterUIntList::decode(STPMessage* message, const int32_t* tagMap) {
   constexpr int32_t kNumberBytes = sizeof *data;
-  message->skipToField(tagMap[kCount.number()]);
+  read_count(*message, tagMap);
   const int32_t room = message->searchableBytes() / kNumberBytes;
 
   int length = 0;

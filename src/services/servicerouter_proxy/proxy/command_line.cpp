@@ -1,10 +1,16 @@
 #include "services/servicerouter_proxy/servicerouter_proxy.h"
+#include "shared/libcxxutil/ut_system/ut_debugger.h"
 
 void ServiceRouter_Proxy::parseOptions(int* argc, char** argv) {
   if (!argc || !argv) return;
   options.parse(argc, argv);
   if (const GenString target = std::move(options.clientLog)) openClientLog(target.get());
   checkOptions();
+}
+
+void ServiceRouter_Proxy::attachDebuggerAtStartup() const {
+  if (!options.debugStartup || !options.debugDebugger || !options.debugDebuggerOpts) return;
+  ut_attach_debugger_to_self(options.debugDebugger.get(), options.debugDebuggerOpts.get());
 }
 
 bool ServiceRouter_Proxy::hasRouterConnectOption(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include "services/servicerouter_proxy/servicerouter_proxy.h"
 #include "shared/genout/genout.h"
 #include "shared/indgensys/current_directory.h"
+#include "shared/libcxxutil/ut_system/ut_command.h"
 
 constinit ServiceRouter_Proxy* globalServiceRouterProxy = nullptr;
 

@@ -7,6 +7,8 @@
 #include "services/servicerouter_proxy/servicerouter_proxy.h"
 #include "shared/indgensys/scheduling.h"
 #include "shared/libcxxutil/ut_clock.h"
+#include "shared/libcxxutil/ut_system/ut_argv.h"
+#include "shared/libcxxutil/ut_system/ut_command_line.h"
 
 GSWITCH_DEFINE(DelaySvcRouterEnvVarPassing, true);
 
@@ -30,6 +32,13 @@ int32_t ServiceRouter_Proxy::launchPlugin(char** argv, int argc, RetryHandler* r
   send_RequestPluginLaunch({static_cast<uint32_t>(argc), argv}, cookie, clientStart, workingDir, false, nullptr,
                            nullptr);
   return waitForPluginConnected(cookie, rh, errorText);
+}
+
+int32_t ServiceRouter_Proxy::launchPluginCommand(const char* commandLine, RetryHandler* rh, bool clientStart,
+                                                 char** errorText) {
+  int argc = 0;
+  const OwnedArgv argv(ut_split_command_line(or_empty(commandLine), &argc, false, false));
+  return launchPlugin(argv.get(), argc, rh, clientStart, errorText, nullptr);
 }
 
 int32_t ServiceRouter_Proxy::connectPlugin(const char* host, int port, RetryHandler* rh, char** errorText) {
