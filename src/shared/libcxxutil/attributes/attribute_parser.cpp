@@ -10,6 +10,7 @@
 #include "shared/indgen/strings.h"
 #include "shared/libcxxutil/preprocessor/scanners.h"
 #include "shared/libcxxutil/strings/ut_string.h"
+#include "shared/owners/scope_exit.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ class Parser {
 
   bool parse() {
     const bool began_open = is_open(top_);
+    // A mark left behind would excuse a missing '}' in a later read into that node.
+    const ScopeExit close_all([this] {
+      while (block_.node != &top_) closeBlock();
+    });
     bool clean = true;
     while (const char* token = nextToken()) {
       if (statement(token)) continue;
@@ -170,13 +175,15 @@ class Parser {
     const char* token = tokenOnLine();
     if (!token) return false;
     const bool numbers = options_.int_lists && *token != '"';
-    if (!(numbers ? numberItem(target, token, "expected an integer or string") : textItem(target, token))) return false;
+    const auto item = [&](const char* complaint) {
+      return numbers ? numberItem(target, token, complaint) : textItem(target, token);
+    };
+    if (!item("expected an integer or string")) return false;
 
     target.adding = true;
     while (gen_strequal_exact(token = nextToken(), ",")) {
       token = tokenOnLine();
-      if (!token || !(numbers ? numberItem(target, token, "expected an integer") : textItem(target, token)))
-        return false;
+      if (!token || !item("expected an integer")) return false;
     }
     return gen_strequal_exact(token, "}") || fail("expected '}'");
   }

@@ -154,8 +154,9 @@ char** AttributeNode::attributeStrings(bool copy, int32_t* count, const Attribut
   std::vector<const char*> texts;
   if (record && record->value.kind() == AttributeKind::kStr) texts.push_back(record->value.text());
   if (record && record->value.kind() == AttributeKind::kStrList) {
-    for (const AttributeItem* item = record->value.firstItem(); item; item = item->next)
+    for (const AttributeItem* item = record->value.firstItem(); item; item = item->next) {
       texts.push_back(item->text.get());
+    }
   }
   *count = static_cast<int32_t>(texts.size());
   if (texts.empty()) return nullptr;

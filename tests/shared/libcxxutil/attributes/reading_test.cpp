@@ -172,6 +172,16 @@ TEST_F(Reading, AReadIntoANodeStaysInsideIt) {
   EXPECT_EQ(messages.take(), parse_error("line 2", "unexpected '}'"));
 }
 
+TEST_F(Reading, BlocksThatAFailedReadLeftOpenDoNotAffectTheNext) {
+  EXPECT_FALSE(read("a { b { x = ?"));
+  EXPECT_TRUE(read("a.b.c { } y = 1"));
+  EXPECT_EQ(tree(), "y=1 a{b{c{}}}");
+
+  EXPECT_FALSE(read("a { b {"));
+  scratch.write("f", "cut_short {");
+  EXPECT_FALSE(database->readInto("f", database->findChild("a")));
+}
+
 TEST_F(Reading, TheFilterSeesEveryIncludeAndRefusedFilesCountAsRead) {
   std::string asked;
   hooks.user = &asked;
