@@ -25,7 +25,7 @@ using enum ut_eval_token::Kind;
 
 constexpr size_t kMaxArguments = 12;
 
-// Every operand, parenthesis and macro is a level of recursion on the host's stack.
+// Every parenthesis, prefix operator, choice and macro is a level of recursion on the host's stack.
 constexpr int kMaxDepth = 256;
 
 // Each report quotes the rest of the text, so a long line of nonsense would otherwise print its length squared.
@@ -33,6 +33,23 @@ constexpr int kMaxReports = 20;
 
 // A value, or nothing after a parse error that has yet to be reported.
 using Outcome = std::optional<uint64_t>;
+
+// An expression that is being read, or the right operand of one of its operators.
+struct Level {
+  const char* element = nullptr;  // What a parse error quotes from: the start, or the latest operator.
+  int minimum = kLowestPrecedence;
+  bool quiet = false;
+};
+
+// A binary operator whose right operand is being read.
+struct WaitingOperator {
+  Level level;
+  uint64_t left = 0;
+  uint64_t (*apply)(uint64_t, uint64_t) = nullptr;
+};
+
+// Whether the right operand no longer matters.
+bool decides(uint64_t left, const ut_eval_token& token) { return token.kind == (left != 0 ? kOr : kAnd); }
 
 // Null for a token that cannot be an argument.
 GenString argument_text(const ut_eval_token& token) {
@@ -50,29 +67,50 @@ class Evaluation {
 
   // The longest expression at `position` whose binary operators have at least that precedence.
   uint64_t parse(const char*& position, int minimum, bool quiet) {
-    const char* element = position;
     if (depth_ == kMaxDepth) {
-      reportNear(element);
+      reportNear(position);
       abandoned_ = true;
       return 0;
     }
     const ScopedValue deeper(depth_, depth_ + 1);
 
+    // Grouping to the right makes each operator of a chain a level of its own. These wait here, not on the stack.
+    std::vector<WaitingOperator> waiting;
+    Level level{position, minimum, quiet};
     Outcome value = primary(position, quiet);
-    while (value && !abandoned_) {
-      const ut_eval_token token = peek_token(position);
-      if (token.kind == kEnd || token.kind == kClose || token.kind == kColon) return *value;
-      if (!token.isBinary()) break;
-      if (token.precedence < minimum) return *value;
-      element = position;
-      next_token(position);
-      value = token.kind == kQuestion ? choice(token, *value, position, quiet) : binary(token, *value, position, quiet);
+    ut_eval_token token = peek_token(position);
+    while (!abandoned_) {
+      if (value && token.isBinary() && token.precedence >= level.minimum) {
+        level.element = position;
+        next_token(position);
+        if (token.kind == kQuestion) {
+          value = choice(token, *value, position, level.quiet);
+        } else {
+          waiting.push_back({level, *value, token.apply});
+          level = {position, token.precedence, level.quiet || decides(*value, token)};
+          value = primary(position, level.quiet);
+        }
+        token = peek_token(position);
+        continue;
+      }
+
+      const uint64_t result = finish(level, value, token);
+      if (waiting.empty()) return result;
+      level = waiting.back().level;
+      value = waiting.back().apply(waiting.back().left, result);
+      waiting.pop_back();
     }
-    reportNear(element);
     return 0;
   }
 
  private:
+  // The value of a level that stops before `next`; 0 after reporting a parse error.
+  uint64_t finish(const Level& level, Outcome value, const ut_eval_token& next) {
+    if (value && (next.kind == kEnd || next.kind == kClose || next.kind == kColon || next.isBinary())) return *value;
+    reportNear(level.element);
+    return 0;
+  }
+
   Outcome primary(const char*& position, bool quiet) {
     const ut_eval_token token = next_token(position);
     switch (token.kind) {
@@ -92,11 +130,6 @@ class Evaluation {
     const uint64_t value = parse(position, kLowestPrecedence, quiet);
     if (next_token(position).kind != kClose) return std::nullopt;
     return value;
-  }
-
-  uint64_t binary(const ut_eval_token& token, uint64_t left, const char*& position, bool quiet) {
-    const bool decided = (token.kind == kOr && left != 0) || (token.kind == kAnd && left == 0);
-    return token.apply(left, parse(position, token.precedence, quiet || decided));
   }
 
   Outcome choice(const ut_eval_token& token, uint64_t condition, const char*& position, bool quiet) {

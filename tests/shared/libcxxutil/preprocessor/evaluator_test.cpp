@@ -119,6 +119,7 @@ TEST_F(Evaluator, AFaultyPartIsReportedAndCountsAsZero) {
       {"1 = 1", 0, near("1 = 1")},
       {"0x", 0, near("0x")},
       {"1?2", 0, near("?2")},
+      {"1+2*3 4", 0, near("3 4") + near("*3 4") + near("+2*3 4")},
       {"3+\"a\"", 3, near("\"a\"")},
       {"f(1,)", 0, near("f(1,)")},
       {"f(1 2)", 0, near("f(1 2)")},
@@ -130,6 +131,13 @@ TEST_F(Evaluator, AFaultyPartIsReportedAndCountsAsZero) {
     EXPECT_EQ(evaluate(text), value) << text;
     EXPECT_EQ(messages.take(), message) << text;
   }
+}
+
+TEST_F(Evaluator, AChainOfOperatorsMayHaveAnyLength) {
+  std::string chain;
+  for (int i = 0; i < 100'000; ++i) chain += "2 * 3 + ";
+  EXPECT_EQ(evaluate(chain + "1"), 600'001U);
+  EXPECT_EQ(messages.take(), "");
 }
 
 TEST_F(Evaluator, HostileTextExhaustsNeitherTheStackNorTheLog) {
