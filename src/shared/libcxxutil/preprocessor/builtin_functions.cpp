@@ -37,6 +37,7 @@ uint64_t is_defined_to_value(const Call& call) {
 }
 
 uint64_t file_exists(const Call& call) {
+  call.preprocessor.budget().spend(ReadBudget::kFileAccessBytes);
   return V_access(call.preprocessor.substitute_dirs(call.arguments[0]).c_str(), kAccessRead) == 0;
 }
 

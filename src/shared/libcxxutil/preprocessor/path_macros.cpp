@@ -110,7 +110,8 @@ class Substitution {
   void replace(std::string& text, std::string_view pattern, const char* replacement) {
     if (culprit_) return;
     const bool fits = ut_replace_all(text, pattern, replacement);
-    if (!fits || !preprocessor_.budget().spend(text.size())) culprit_ = name_in(pattern);
+    preprocessor_.budget().spend(text.size());
+    if (!fits || preprocessor_.budget().overdrawn()) culprit_ = name_in(pattern);
   }
 
   const char* macro(const char* name) { return preprocessor_.lookup(name, false); }

@@ -188,7 +188,8 @@ const char* simple_preprocessor::lookup(const char* name, bool report) {
   const bool from_hooks = !value && ut_hooks_is_defined(hooks_, name);
   if (from_hooks) value = ut_hooks_get_value(hooks_, name);
 
-  if (!budget_.spend(kLookupBytes + std::strlen(name) + std::strlen(or_empty(value)))) {
+  budget_.spend(kLookupBytes + std::strlen(name) + std::strlen(or_empty(value)));
+  if (budget_.overdrawn()) {
     runaway_macro_ = name;
     return nullptr;
   }

@@ -1,30 +1,31 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
+#include <set>
+#include <string>
 
-// Bounds the text that one read may go through.
+// Keeps the work of one read in proportion to its input.
 //
 // Macros that use macros, and files that include files, let a few lines stand for more text than the host has time or
-// memory for. So all text counts against one limit, which grows in step with the longest file.
+// memory for. So a file earns when it is read for the first time, however large it is, and text that is gone through
+// again is paid for: the value of a macro, or a file that has been read before.
 class ReadBudget {
  public:
-  // Counts a line of a file, of which `file_bytes` have been read so far.
-  void countLine(uint64_t line_bytes, uint64_t file_bytes) {
-    spent_ += line_bytes;
-    limit_ = std::max(limit_, kBaseBytes + kBytesPerFileByte * file_bytes);
-  }
+  // What it costs to ask the file system for something, as the equivalent of so many bytes.
+  static constexpr uint64_t kFileAccessBytes = 512;
 
-  // Counts other work, as the equivalent of so many bytes. False when that passes the limit.
-  [[nodiscard]] bool spend(uint64_t bytes) {
-    spent_ += bytes;
-    return spent_ <= limit_;
-  }
+  // True the first time that a file is named, by whichever path.
+  bool isNewFile(const char* path);
+
+  void earn(uint64_t input_bytes) { limit_ += kBytesPerInputByte * input_bytes; }
+  void spend(uint64_t bytes) { spent_ += bytes; }
+  bool overdrawn() const { return spent_ > limit_; }
 
  private:
-  static constexpr uint64_t kBaseBytes = 4 << 20;
-  static constexpr uint64_t kBytesPerFileByte = 64;
+  static constexpr uint64_t kBaseBytes = 16 << 20;
+  static constexpr uint64_t kBytesPerInputByte = 64;
 
   uint64_t spent_ = 0;
   uint64_t limit_ = kBaseBytes;
+  std::set<std::string> known_files_;
 };

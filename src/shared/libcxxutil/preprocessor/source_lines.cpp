@@ -14,12 +14,6 @@
 
 namespace {
 
-// A file that includes itself must end before it has taken all of the host's streams.
-constexpr int kMaxIncludeDepth = 200;
-
-// What opening a file or a directory costs the budget.
-constexpr uint64_t kOpenBytes = 256;
-
 // Reads a logical line and returns the number of physical lines in it; 0 when the file is finished.
 int32_t read_line(ut_source_file& file, std::string& line) {
   std::FILE* stream = file.stream.get();
@@ -74,7 +68,11 @@ bool ut_source_reader::fill() {
       continue;
     }
     file.next_line += count;
-    preprocessor_.budget().countLine(file.bytes_read - start, file.bytes_read);
+    if (file.repeated) {
+      preprocessor_.budget().spend(file.bytes_read - start);
+    } else {
+      preprocessor_.budget().earn(file.bytes_read - start);
+    }
 
     if (const char* first = ut_skip_blanks(line_.c_str()); *first == kDirectiveCharacter) {
       if (!run_directive(first)) return false;
@@ -109,8 +107,7 @@ bool ut_source_reader::include_many(const char* path) {
 
   const GenString named_directory(gen_dirname(path));
   const char* directory = named_directory ? named_directory.get() : ".";
-  std::unique_ptr<UTStringList> paths;
-  if (preprocessor_.budget().spend(kOpenBytes)) paths = list_files(directory, pattern + 1);
+  std::unique_ptr<UTStringList> paths = may_access_file() ? list_files(directory, pattern + 1) : nullptr;
   if (!paths) {
     error("could not open directory \"%s\" ", directory);
     return false;
@@ -120,16 +117,27 @@ bool ut_source_reader::include_many(const char* path) {
 }
 
 bool ut_source_reader::push_file(const char* path, bool quiet) {
-  const bool allowed = path && include_depth() < kMaxIncludeDepth && preprocessor_.budget().spend(kOpenBytes);
+  const bool repeated = !preprocessor_.budget().isNewFile(path);
+  const bool allowed = path && (!repeated || may_access_file());
   Stream stream(allowed ? ut_hooks_open(preprocessor_.hooks(), path, "rt") : nullptr);
   if (!stream) {
     if (!quiet) report_unreadable(path);
     return false;
   }
   files_read_.pushBack(path);
-  files_.push_back({GenString(gen_strdup(path)), GenString(gen_dirname(path)), std::move(stream)});
+  files_.push_back({
+      .path = GenString(gen_strdup(path)),
+      .directory = GenString(gen_dirname(path)),
+      .stream = std::move(stream),
+      .repeated = repeated,
+  });
   define_directory();
   return true;
+}
+
+bool ut_source_reader::may_access_file() {
+  preprocessor_.budget().spend(ReadBudget::kFileAccessBytes);
+  return !preprocessor_.budget().overdrawn();
 }
 
 bool ut_source_reader::next_file() {

@@ -28,6 +28,7 @@ struct ut_source_file {
   int32_t line = 0;                       // Where the present logical line starts.
   int32_t next_line = 1;
   uint64_t bytes_read = 0;
+  bool repeated = false;  // The file has been opened before.
 };
 
 // A text that is being cut into tokens: the present line, or the value of a macro.
@@ -112,6 +113,7 @@ class ut_source_reader {
   bool run_directive(const char* line);
   bool include_many(const char* path);
   bool push_file(const char* path, bool quiet);
+  bool may_access_file();
   bool next_file();
   void report_unreadable(const char* path);
   void define_directory();

@@ -59,10 +59,28 @@ TEST_F(HostileInput, MacrosThatMultiplyEndTheRead) {
 TEST_F(HostileInput, IncludesThatMultiplyEndTheRead) {
   expectRefused("%include \"f\"\n%include \"f\"", "could not open \"f\"");
 
+  // Every branch of this tree spells the file's path in its own way.
+  scratch.makeDirectory("d");
   database->defineMacro("DEPTH", "0");
-  EXPECT_FALSE(
-      read("%if DEPTH < 60\n%eval DEPTH DEPTH + 1\n%include \"f\"\n%include \"f\"\n%eval DEPTH DEPTH - 1\n%endif\n#" +
-           std::string(4000, '-')));
+  EXPECT_FALSE(read(R"(%if DEPTH < 20
+%eval DEPTH DEPTH + 1
+%include "./f"
+%include "d/../f"
+%eval DEPTH DEPTH - 1
+%endif
+#)" + std::string(40'000, '-')));
+}
+
+TEST_F(HostileInput, ManyFilesAndAMuchUsedTemplateAreReadWhole) {
+  constexpr int kCount = 600;
+  const std::string comment = "#" + std::string(30'000, '-') + "\n";
+  scratch.write("chip", comment + "${NAME}.id = 1");
+  for (int i = 0; i < kCount; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    scratch.write("d/" + name + ".cfg", comment + "%define NAME " + name + "\n%include \"../chip\"");
+  }
+  EXPECT_TRUE(read("%include_many \"d/*.cfg\""));
+  EXPECT_EQ(database->countChildren(false), kCount);
 }
 
 // Anything that took the square of these sizes would outlast the test's time limit.

@@ -193,11 +193,13 @@ TEST_F(SourceReader, IncludeManyTakesTheMatchingFilesInByteOrder) {
 
 TEST_F(SourceReader, AFailedIncludeEndsOneRequestAndTheNextReadsOn) {
   scratch.write("a.cfg", "a");
+  macros.define("EMPTY", "");
   hooks.open = [](void*, const char* path, const char* mode) {
     return std::string_view(path).ends_with(".cfg") ? nullptr : V_fopen(path, mode);
   };
   const std::pair<std::string, std::string> cases[] = {
       {"%include \"absent\"", "could not open \"absent\" "},
+      {"%include \"${EMPTY}\"", "could not open \"\" "},
       {"%include_many \"a*.cfg\"", "Unsupported format for include_quirn"},
       {"%include_many \"absent/*.cfg\"", "could not open directory \"absent\" "},
       {"%include_many \"*.cfg\"", "could not open \".\\a.cfg\" "},
