@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "shared/indgensys/current_directory.h"
@@ -20,6 +22,13 @@ inline std::string awkward_bytes() {
   std::string bytes = "a\r\nb\n";
   for (int i = 0; i < 20000; ++i) bytes += static_cast<char>(i);
   return bytes + '\x1A';
+}
+
+constexpr int64_t kGiB = int64_t{1} << 30;
+
+// Writes only the last byte, a 'z', so the file takes no room.
+inline void make_sparse_file(const char* path, int64_t size) {
+  std::ofstream(path, std::ios::binary).seekp(size - 1).put('z');
 }
 
 // A scratch directory that is the current one for as long as it lives.

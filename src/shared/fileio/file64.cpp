@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "shared/fileio/failure.h"
 #include "shared/owners/scope_exit.h"
 #include "shared/owners/stream.h"
 #include "shared/viewpath/viewpath.h"
@@ -39,9 +40,7 @@ int64_t gen_filesize64(const char* path) {
 int32_t gen_filesize(const char* path) {
   gen_statbuf status;
   if (V_stat(path, &status) != 0) return -1;
-  if (status.size64 <= std::numeric_limits<int32_t>::max()) return status.size;
-  errno = ERANGE;
-  return -1;
+  return status.size64 <= std::numeric_limits<int32_t>::max() ? status.size : fail_with_errno(ERANGE);
 }
 
 int64_t gen_ftell64(std::FILE* stream) { return crt_ftell(stream); }

@@ -14,7 +14,11 @@ struct Signature {
 };
 
 constexpr Signature kSignatures[] = {
-    {"!<arch>", kArchiveCommon}, {"<aiaff>", kArchiveAiaff}, {"!<elfa>", kArchiveElf}, {"!<arch64>", kArchive64}};
+    {"!<arch>", kArchiveCommon},
+    {"<aiaff>", kArchiveAiaff},
+    {"!<elfa>", kArchiveElf},
+    {"!<arch64>", kArchive64},
+};
 
 constexpr size_t kTelltaleLength = 4;
 constexpr size_t kLongestSignature = std::string_view("!<arch64>\r\n").size();

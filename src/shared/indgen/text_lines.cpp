@@ -40,6 +40,12 @@ char* trim(char* line) {
   return line;
 }
 
+GenString path_in(const char* dir, const char* name1, const char* name2) {
+  if (name1 && name2) return GenString(gen_pathjoin_cat(dir, name1, name2));
+  const char* name = name1 ? name1 : name2;
+  return GenString(name ? gen_pathcat(dir, name) : gen_strdup(dir));
+}
+
 std::vector<std::string_view> words_of(std::string_view text) {
   const auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
   std::vector<std::string_view> words;
@@ -114,11 +120,7 @@ char* gen_readfirstline(const char* path) {
 }
 
 char* gen_readfirstline_in(const char* dir, const char* name1, const char* name2, const char* fallback) {
-  const char* name = name1 ? name1 : name2;
-  const GenString path(name1 && name2 ? gen_pathjoin_cat(dir, name1, name2)
-                       : name         ? gen_pathcat(dir, name)
-                                      : gen_strdup(dir));
-  char* line = gen_readfirstline(path.get());
+  char* line = gen_readfirstline(path_in(dir, name1, name2).get());
   return line ? line : gen_strdup(fallback);
 }
 

@@ -6,7 +6,8 @@
 // 0 for equal contents, 1 for different ones, -1 on an error. A file that cannot be opened is reported.
 int gen_comparefiles(const char* a, const char* b);
 
-// True when the full paths are equal, ignoring case and a trailing separator, or when both are null.
+// True when the full paths are equal, ignoring case and a trailing separator, or when both are null. Links and
+// short names are not seen through.
 bool gen_samefile(const char* a, const char* b);
 inline constexpr auto& gen_issamefile = gen_samefile;
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "shared/fileio/descriptor.h"
+#include "shared/fileio/failure.h"
 #include "shared/fileio/open.h"
 #include "shared/indgen/path.h"
 #include "shared/indgen/strings.h"
@@ -49,11 +51,18 @@ void remove_entries(const char* dir) {
   }
 }
 
-// Creating `to` would empty the very file that is to be read.
+// gen_samefile compares texts, so it sees through no link, short name or second drive letter.
+bool is_one_file(const char* a, const char* b) {
+  if (gen_samefile(a, b)) return true;
+  const std::optional<FileId> id = file_id(a);
+  return id && id == file_id(b);
+}
+
+// Creating `to` would empty the very file that is to be read, in whichever node of the viewpath that is found.
 bool is_own_source(const char* from, const char* to) {
-  const GenString source = expand_caret(from);
   const GenString target = expand_caret(to);
-  return V_rawaccess(target.get(), kAccessExists) == 0 && gen_samefile(source.get(), target.get());
+  if (V_rawaccess(target.get(), kAccessExists) != 0) return false;
+  return gen_samefile(from, to) || is_one_file(GenString(V_resolve(from, kViewpathRead)).get(), target.get());
 }
 
 int create_target(const char* to) { return gen_creat(to, kModeAllReadWrite); }
@@ -66,10 +75,8 @@ int create_or_replace_target(const char* to) {
 }
 
 int copy_file(const char* from, const char* to, int (*create)(const char* to)) {
-  if (!from || !to || is_own_source(from, to)) {
-    errno = from && to ? EINVAL : ENOENT;
-    return -1;
-  }
+  if (!from || !to) return fail_with_errno(ENOENT);
+  if (is_own_source(from, to)) return fail_with_errno(EINVAL);
   Descriptor source(gen_open(from, kOpenReadOnly | kOpenBinary, 0));
   if (!source) return -1;
   Descriptor target(create(to));
@@ -109,7 +116,8 @@ bool gen_mkdirs(const char* path, uint32_t mode) {
 }
 
 int gen_removefile(const char* path) {
-  if (gen_isdir(path) != 0) return -1;
+  if (is_null_or_empty(path)) return fail_with_errno(ENOENT);
+  if (gen_isdir(path) == 1) return fail_with_errno(EISDIR);
   if (V_unlink(path) == 0) return 0;
   const uint32_t previous = gen_makegroupwritable(path, 0);
   if (V_unlink(path) == 0) return 0;
@@ -143,9 +151,11 @@ int gen_removefilesbyext(const char* dir, const char* extension) {
 }
 
 int gen_rename(const char* from, const char* to) {
-  if (!to || gen_isdir(to) == 1 || gen_isdir(from) != 0) return -1;
+  if (is_null_or_empty(from) || is_null_or_empty(to)) return fail_with_errno(ENOENT);
+  if (gen_isdir(from) == 1 || gen_isdir(to) == 1) return fail_with_errno(EISDIR);
   if (crt_rename(from, to) == 0) return 0;
-  if (errno != EEXIST || gen_samefile(from, to)) return -1;
+  if (errno != EEXIST) return -1;
+  if (is_one_file(from, to)) return fail_with_errno(EEXIST);
   gen_removefile(to);
   return crt_rename(from, to);
 }

@@ -42,7 +42,7 @@ int gen_movefiles(const char* from_dir, const char* to_dir, const char* extensio
 // Replaces `to` in one transaction where the system offers that, else by gen_rename.
 int gen_movefile_transacted(const char* from, const char* to);
 
-// Copies byte for byte. A copy that fails half-way is removed; a file is never copied onto itself.
+// Copies byte for byte. A copy that fails half-way is removed; a file is never copied onto itself, under any name.
 int gen_copyfile(const char* from, const char* to);
 
 // These also copy the mode. gen_copyfile_retry replaces a `to` that cannot be overwritten, such as a read-only one.

@@ -23,9 +23,9 @@ struct VersionWord {
 
 // The first row that fits counts.
 constexpr VersionWord kVersionWords[] = {
-    {kPlatform95, 4, 0, "95"},    {kPlatform95, 4, kAnyMinor, "98"}, {kPlatformNt, 4, kAnyMinor, "NT"},
-    {kPlatformNt, 5, 0, "2000"},  {kPlatformNt, 5, 1, "XP"},         {kPlatformNt, 5, 2, "Server2003"},
-    {kPlatformNt, 6, 0, "Vista"}, {kPlatformNt, 6, 1, "7"},
+    {kPlatform95, 4, 0, "95"},         {kPlatform95, 4, kAnyMinor, "98"},  // And Me.
+    {kPlatformNt, 4, kAnyMinor, "NT"}, {kPlatformNt, 5, 0, "2000"},       {kPlatformNt, 5, 1, "XP"},
+    {kPlatformNt, 5, 2, "Server2003"}, {kPlatformNt, 6, 0, "Vista"},      {kPlatformNt, 6, 1, "7"},
 };
 
 constinit std::array<char, 256> host_name{};

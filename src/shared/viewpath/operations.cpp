@@ -1,17 +1,13 @@
 #include <cerrno>
 #include <string_view>
 
+#include "shared/fileio/failure.h"
 #include "shared/indgensys/current_directory.h"
 #include "shared/owners/scope_exit.h"
 #include "shared/viewpath/lookup.h"
 #include "shared/viewpath/viewpath.h"
 
 namespace {
-
-int fail_with(int error) {
-  errno = error;
-  return -1;
-}
 
 ViewpathAccess access_for_writing() { return viewpath().copy_up_for_writing ? kViewpathChange : kViewpathOverwrite; }
 
@@ -34,9 +30,9 @@ bool only_in_lower_node(const char* path) {
 // Returns 0, or -1 with errno set.
 int bring_directory_up(const char* directory) {
   gen_statbuf status;
-  if (V_statlower(directory, &status) != 0) return fail_with(ENOENT);
-  if (!status.isDirectory()) return fail_with(ENOTDIR);
-  return V_mkdirlike(directory) == 0 ? 0 : fail_with(EPERM);
+  if (V_statlower(directory, &status) != 0) return fail_with_errno(ENOENT);
+  if (!status.isDirectory()) return fail_with_errno(ENOTDIR);
+  return V_mkdirlike(directory) == 0 ? 0 : fail_with_errno(EPERM);
 }
 
 }  // namespace
@@ -75,7 +71,7 @@ int V_stat(const char* path, gen_statbuf* status) {
 int V_chdir(const char* path) {
   gen_resetcwd();
   if (!V_active() || !path) return V_rawchdir(path);
-  if (*path == '\0') return -1;
+  if (*path == '\0') return fail_with_errno(ENOENT);
 
   const GenString own = expand_caret(path);
   if (V_rawchdir(own.get()) != 0 && (bring_directory_up(own.get()) != 0 || V_rawchdir(own.get()) != 0)) return -1;
@@ -116,5 +112,5 @@ int V_unlink(const char* path) {
   if (!V_active() || !path) return V_rawunlink(path);
   const GenString own = expand_caret(path);
   if (V_rawunlink(own.get()) == 0) return 0;
-  return only_in_lower_node(own.get()) ? fail_with(EPERM) : -1;
+  return only_in_lower_node(own.get()) ? fail_with_errno(EPERM) : -1;
 }

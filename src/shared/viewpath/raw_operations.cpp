@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "shared/fileio/failure.h"
 #include "shared/fileio/open.h"
 #include "shared/genout/genout.h"
 #include "shared/viewpath/interrupted.h"
@@ -10,9 +11,7 @@
 namespace {
 
 int check_size(const gen_statbuf& status) {
-  if (status.size64 <= std::numeric_limits<uint32_t>::max()) return 0;
-  errno = ERANGE;
-  return -1;
+  return status.size64 <= std::numeric_limits<uint32_t>::max() ? 0 : fail_with_errno(ERANGE);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shared/fileio/failure.h"
 #include "shared/fileio/file64.h"
 #include "shared/fileio/flags.h"
 #include "shared/win32/c_runtime.h"
@@ -53,9 +54,7 @@ int64_t crt_lseek(int descriptor, int64_t offset, int whence) { return _lseeki64
 
 int crt_chsize(int descriptor, int64_t length) {
   const errno_t error = _chsize_s(descriptor, length);
-  if (error == 0) return 0;
-  errno = error;
-  return -1;
+  return error == 0 ? 0 : fail_with_errno(error);
 }
 
 void crt_set_binary(int descriptor) { _setmode(descriptor, _O_BINARY); }

@@ -12,6 +12,17 @@ std::optional<std::string> full_path_name(const char* path, size_t capacity);
 enum class PathKind { kMissing, kFile, kDirectory };
 PathKind path_kind(const char* path);
 
+// Tells a file from every other, whichever link, short name or drive letter leads to it.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+
+  bool operator==(const FileId&) const = default;
+};
+
+// Nothing for a missing file, or where the file system does not number its files.
+std::optional<FileId> file_id(const char* path);
+
 struct FoundFile {
   char name[260] = {};
   bool is_directory = false;

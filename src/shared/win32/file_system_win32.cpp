@@ -50,6 +50,17 @@ PathKind path_kind(const char* path) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kDirectory : PathKind::kFile;
 }
 
+std::optional<FileId> file_id(const char* path) {
+  // Opened for no access, the file can be asked even while another process holds it alone.
+  const Handle file(
+      CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!file || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  const uint64_t index = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+  if (index == 0 || index == UINT64_MAX) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber, index};
+}
+
 void* find_first_file(const char* pattern, FoundFile* found) {
   WIN32_FIND_DATAA data = {};
   HANDLE search = FindFirstFileA(pattern, &data);

@@ -13,15 +13,6 @@
 
 namespace {
 
-constexpr int64_t kGiB = int64_t{1} << 30;
-
-// Writes only the last byte, so the file takes no room.
-void make_sparse_file(const char* path, int64_t size) {
-  const Descriptor file(gen_creat(path, 0666));
-  ASSERT_EQ(gen_lseek64(file.get(), size - 1, SEEK_SET), size - 1);
-  ASSERT_EQ(gen_write(file.get(), "z", 1), 1);
-}
-
 TEST(File64, StatusHasTypeAndSizeOrNothing) {
   const WorkingDirectory here;
   here.write("f", "abc");

@@ -110,6 +110,7 @@ TEST_F(Files, ATreeGoesWithItsReadOnlyFiles) {
   writeReadOnly("tree/CVS/deep/f", "");
   writeReadOnly("tree/g", "");
   EXPECT_EQ(gen_removefile("tree"), -1);
+  EXPECT_EQ(errno, EISDIR);
   EXPECT_EQ(gen_cleardir("tree"), 0);
   EXPECT_TRUE(gen_isemptydir("tree"));
   EXPECT_EQ(gen_rmtree("tree"), 0);
@@ -152,6 +153,7 @@ TEST_F(Files, AMoveReplacesItsTargetOnlyWhenItSucceeds) {
 
     here.write("from", "new");
     EXPECT_EQ(move("from", "d"), -1);
+    EXPECT_EQ(move("d", "to"), -1);
     EXPECT_EQ(move("from", "to"), 0);
     EXPECT_EQ(here.read("to"), "new");
     EXPECT_FALSE(here.exists("from"));
@@ -172,6 +174,12 @@ TEST_F(Files, ACopyIsExactAndNeverEmptiesItsSource) {
     EXPECT_EQ(copy("from", "missing/to"), -1);
     EXPECT_TRUE(here.read("from") == bytes);
   }
+}
+
+TEST_F(Files, ACopyOntoAnotherNameOfItsSourceIsRefused) {
+  std::filesystem::create_hard_link(here.write("from", "precious"), "link");
+  EXPECT_EQ(gen_copyfile("from", "link"), -1);
+  EXPECT_EQ(here.read("from"), "precious");
 }
 
 TEST_F(Files, ACopyTakesTheModeOnRequest) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/indgensys/file_identity.h"
 #include "shared/indgensys/file_operations.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_fixtures.h"
@@ -20,11 +21,20 @@ TEST(FileFailure, ALinkInATreeIsRemovedButNotEntered) {
   EXPECT_TRUE(here.exists("outside/precious"));
 }
 
+TEST(FileFailure, AMoveOntoItselfByAnotherRouteKeepsTheFile) {
+  const WorkingDirectory here;
+  here.write("d/f", "precious");
+  std::filesystem::create_directory_symlink("d", "link");
+  EXPECT_EQ(gen_movefile("d/f", "link/f"), -1);
+  EXPECT_EQ(here.read("d/f"), "precious");
+}
+
 TEST(FileFailure, AReadErrorIsNotTheEndOfTheSource) {
   const WorkingDirectory here;
   EXPECT_EQ(gen_copyfile("/proc/self/mem", "copy"), -1);
   EXPECT_EQ(errno, EIO);
   EXPECT_FALSE(here.exists("copy"));
+  EXPECT_EQ(gen_comparefiles("/proc/self/mem", "/proc/self/mem"), -1);
 }
 
 TEST_IN_CHILD(FileFailure, AFullDiskLeavesNoPartialCopy) {

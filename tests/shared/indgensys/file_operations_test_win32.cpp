@@ -44,6 +44,16 @@ TEST(WindowsFiles, ASourceInUseIsCopiedOrElseLeavesTheTargetAlone) {
   EXPECT_EQ(here.read("to"), "new");
 }
 
+TEST(WindowsFiles, AFileIsNotCopiedOntoItsShortName) {
+  const WorkingDirectory here;
+  const char* name = "a rather long name.text";
+  here.write(name, "precious");
+  char short_name[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameA(name, short_name, MAX_PATH), 0U);
+  EXPECT_EQ(gen_copyfile(name, short_name), -1);
+  EXPECT_EQ(here.read(name), "precious");
+}
+
 TEST(WindowsFiles, AFileThatCannotBeRemovedStaysReadOnly) {
   const WorkingDirectory here;
   gen_makereadonly(here.write("f", "").c_str(), 0);

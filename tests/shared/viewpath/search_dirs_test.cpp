@@ -98,6 +98,23 @@ TEST_IN_CHILD(SearchDirs, RelativePathsAreResolvedUntilAnItemWasNot) {
   gen_freestrvec_n(alternates, 1);
 }
 
+TEST(SearchDirs, ACallersListCanBeFilledAgainAfterAnEmptyText) {
+  char **directories = nullptr, **alternates = nullptr;
+  int capacity = 0;
+  const auto parse = [&](const char* text, int start) {
+    return gen_dirlist_parse(text, false, &directories, &alternates, nullptr, false, start, &capacity, nullptr,
+                             nullptr);
+  };
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(parse("c", parse("a;b", 0)), 3);
+    EXPECT_EQ(Texts(directories, directories + 3), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(capacity, 138);
+    gen_freestrvec_n(directories, 3);
+    gen_freestrvec_n(alternates, 3);
+    EXPECT_EQ(parse("", 0), 0);
+  }
+}
+
 TEST_IN_CHILD(SearchDirs, TheViewpathCanTakeOver) {
   const TwoNodes tree(kViewpathFast);
   EXPECT_EQ(look_up("sub"), "-1:<null>");

@@ -63,6 +63,13 @@ TEST_IN_CHILD(Viewpath, ReadingTakesTheFirstNodeThatHasTheFile) {
   EXPECT_EQ(seen_at("f"), "own");
 }
 
+TEST_IN_CHILD(Viewpath, AFileThatIsTooLargeDoesNotTakeTheSizeOfALowerOne) {
+  const TwoNodes tree(kViewpathFast);
+  make_sparse_file("f", 4 * kGiB);
+  EXPECT_EQ(gen_filesize("f"), -1);
+  EXPECT_EQ(errno, ERANGE);
+}
+
 TEST_IN_CHILD(Viewpath, ChangingCopiesUpByteForByteAndLeavesTheLowerNodeAlone) {
   const TwoNodes tree(kViewpathFast);
   tree.write("B/binary", awkward_bytes());
@@ -110,6 +117,7 @@ TEST_IN_CHILD(Viewpath, ALowerFileIsWritableButCannotBeRemoved) {
   EXPECT_EQ(gen_removefile("f"), -1);
   EXPECT_EQ(errno, EPERM);
 
+  EXPECT_EQ(gen_copyfile("f", "../B/f"), -1);
   EXPECT_EQ(gen_copyfile("f", "f"), 0);
   EXPECT_EQ(gen_copyfile("f", "^/f"), -1);
   EXPECT_EQ(tree.read("W/f"), "lower");
@@ -146,6 +154,8 @@ TEST_IN_CHILD(Viewpath, PairsMapFilesInAndNearTheirSource) {
   EXPECT_EQ(seen_at("f"), "lower");
   EXPECT_EQ(seen_at("../near"), "near");
   EXPECT_EQ(seen_at("only"), "own");
+  // The size is where an open finds the end, not what the directory says.
+  EXPECT_EQ(gen_filesize64("f"), 5);
 }
 
 TEST_IN_CHILD(Viewpath, TalksUnderDebugAndKnowsTheFirstNodeAsWritten) {

@@ -32,6 +32,12 @@ PathKind path_kind(const char* path) {
   return runs ? PathKind::kFile : PathKind::kMissing;
 }
 
+std::optional<FileId> file_id(const char* path) {
+  struct stat status = {};
+  if (stat(linux_path(path).c_str(), &status) != 0) return std::nullopt;
+  return FileId{status.st_dev, status.st_ino};
+}
+
 void* find_first_file(const char* pattern, FoundFile* found) {
   const std::filesystem::path directory = std::filesystem::path(linux_path(pattern)).replace_filename(".");
   DIR* search = opendir(directory.c_str());
