@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/board_counts.h"
+#include "bench/trace_log.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
+  register_trace_log();
   BestTimes best;
   benchmark::RunSpecifiedBenchmarks(&best);
   print_comparisons(best.nanoseconds);
