@@ -23,9 +23,14 @@ struct VersionWord {
 
 // The first row that fits counts.
 constexpr VersionWord kVersionWords[] = {
-    {kPlatform95, 4, 0, "95"},         {kPlatform95, 4, kAnyMinor, "98"},  // And Me.
-    {kPlatformNt, 4, kAnyMinor, "NT"}, {kPlatformNt, 5, 0, "2000"},       {kPlatformNt, 5, 1, "XP"},
-    {kPlatformNt, 5, 2, "Server2003"}, {kPlatformNt, 6, 0, "Vista"},      {kPlatformNt, 6, 1, "7"},
+    {.platform = kPlatform95, .major = 4, .minor = 0, .word = "95"},
+    {.platform = kPlatform95, .major = 4, .minor = kAnyMinor, .word = "98"},
+    {.platform = kPlatformNt, .major = 4, .minor = kAnyMinor, .word = "NT"},
+    {.platform = kPlatformNt, .major = 5, .minor = 0, .word = "2000"},
+    {.platform = kPlatformNt, .major = 5, .minor = 1, .word = "XP"},
+    {.platform = kPlatformNt, .major = 5, .minor = 2, .word = "Server2003"},
+    {.platform = kPlatformNt, .major = 6, .minor = 0, .word = "Vista"},
+    {.platform = kPlatformNt, .major = 6, .minor = 1, .word = "7"},
 };
 
 constinit std::array<char, 256> host_name{};
