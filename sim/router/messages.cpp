@@ -110,7 +110,6 @@ int own_tag(const std::string& name) {
   return static_cast<int>(std::distance(tag_names().begin(), tag_names().find(name)));
 }
 
-
 void put_value(STPMessage& packet, const Field& field, const Value& value);
 
 void put_members(STPMessage& packet, char kind, const Values& items) {
@@ -187,7 +186,8 @@ Value parse_value(char kind, const std::string& word) {
   if (kind != kTexts && kind != kNumbers) return std::strtoull(word.c_str(), nullptr, 0);
 
   Values items;
-  for (const std::string& entry : split(word, ',')) items.push_back(parse_value(kind == kTexts ? kText : kInt32, entry));
+  for (const std::string& entry : split(word, ','))
+    items.push_back(parse_value(kind == kTexts ? kText : kInt32, entry));
   return items;
 }
 

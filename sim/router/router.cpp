@@ -166,7 +166,8 @@ void Router::serveEvent(Plugin& from, const Message& event) {
 
   if (name == "RequestPluginIdForService") {
     const uint32_t provider = ownerOf(findService(event["serviceName"], kNobody));
-    tell(from.id, "PluginIdForServiceReplyEvent", {event["cookie"], event["serviceName"], provider, provider != kNobody});
+    tell(from.id, "PluginIdForServiceReplyEvent",
+         {event["cookie"], event["serviceName"], provider, provider != kNobody});
   } else if (name == "RequestValueOfNameOnPlugin") {
     tell(event["plugin_id"].u32(), "ForwardedRequestValueOfNameOnPlugin", {from.id, event["plugin_id"], event["name"]});
   } else if (name == "ValueOfNameOnPluginResponseEvent") {

@@ -13,15 +13,15 @@
 namespace sim {
 
 struct RouterSettings {
-  // Receives a line for each message, behind the id of the plugin that sent it, and one behind 0 for each packet that is
-  // relayed. May be null.
+  // Receives a line for each message, behind the id of the plugin that sent it, and one behind 0 for each packet that
+  // is relayed. May be null.
   std::FILE* transcript = nullptr;
 
   // Services that live in libraries, with their paths. These go before the services of plugins.
   std::map<std::string, std::string> libraries;
 
-  // What to do in place of serving a message: "ignore", "close", or send an event. The actions for "greeting" follow the
-  // plugin's id.
+  // What to do in place of serving a message: "ignore", "close", or send an event. The actions for "greeting" follow
+  // the plugin's id.
   std::multimap<std::string, std::string> script;
 
   bool close_on_accept = false;
@@ -96,7 +96,7 @@ class Router final : STPForwardingResolver {
   uint32_t last_launch_ = 0;
   std::map<uint32_t, Plugin> plugins_;
   std::map<uint32_t, uint32_t> route_owners_;
-  std::map<uint32_t, std::string> services_;  // By route number.
+  std::map<uint32_t, std::string> services_;    // By route number.
   std::map<uint32_t, Connection> connections_;  // By the requester's route number.
   std::map<uint32_t, Launch> launches_;
   std::map<std::string, Value> variables_;
