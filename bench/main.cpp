@@ -9,6 +9,8 @@
 
 #include "bench/board_counts.h"
 #include "bench/trace_log.h"
+#include "shared/indgeninit/indgeninit.h"
+#include "shared/viewpath/viewpath.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
   register_trace_log();
+  gen_init_progpath(argv[0], 0, kViewpathFast);
   BestTimes best;
   benchmark::RunSpecifiedBenchmarks(&best);
   print_comparisons(best.nanoseconds);
