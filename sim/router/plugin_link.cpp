@@ -12,7 +12,7 @@ PluginLink::PluginLink(const STPProtocol& tables, STPTransport* socket, Handler 
 
 void PluginLink::tell(const char* event, const Values& values) {
   const STPMessageSpec* row = findSendEntry(event);
-  GEN_ASSERT(row && row->id >= 0, "the plugin does not know %s", event);
+  if (!row || row->id < 0) return gen_fatal(1, "the plugin does not know %s", event);
   const STPMessagePtr packet =
       STPTransport::createBinaryMessage(kRouterRN, kPluginRN, STP_TYPE_BINARY, row->id, STP_FLAG_ONE_WAY);
   encode_values(*row, values, *packet);
@@ -22,7 +22,7 @@ void PluginLink::tell(const char* event, const Values& values) {
 void PluginLink::tellScripted(const std::string& line) {
   const std::vector<std::string> words = split(line, ' ');
   const STPMessageSpec* row = findSendEntry(words[0].c_str());
-  GEN_ASSERT(row != nullptr, "there is no event %s", words[0].c_str());
+  if (!row) return gen_fatal(1, "there is no event %s", words[0].c_str());
   tell(row->name, parse_values(*row, {words.begin() + 1, words.end()}));
 }
 

@@ -3,14 +3,12 @@
 
 #include "services/servicerouter_proxy/servicerouter_proxy.h"
 #include "shared/genout/genout.h"
-#include "shared/libcxxutil/ut_system/ut_process.h"
+#include "shared/libcxxutil/ut_system/platform.h"
 
 namespace {
 
-bool is_running(int32_t process) {
-  constexpr int32_t kTimeRanOut = 0;
-  return ut_wait_for_processes(nullptr, false, 0, &process, 1) == kTimeRanOut;
-}
+// The exit code of a process that has not ended.
+constexpr int32_t kStillActive = 259;
 
 bool connect(ServiceRouter_Proxy& visitor, const char* host, int port) {
   if (visitor.connectToRouter(true, host, port, nullptr)) return true;
@@ -43,7 +41,7 @@ void list_plugins(ServiceRouter_Proxy& visitor) {
 
 void routerShutdownTimeoutCallback(int32_t handle, const char* name) {
   if (!globalServiceRouterProxy || !gen_strstr(name, kRouterProgram)) return;
-  if (!is_running(handle)) {
+  if (process_exit_code(handle) != kStillActive) {
     gen_fprintf(stderr, "svc_router apparently still exists, but we cannot find its PID.\n");
     return;
   }
