@@ -64,15 +64,16 @@ TEST_IN_CHILD(Switches, AllCompiledInRecordsAreFoundEvenUnreadOnes) {
 
 TEST(Switches, TheEnvironmentCountsOnlyWithExactlyZeroOrOne) {
   const struct {
+    GSwitch& gsw;
     const char *text, *expected;
-  } cases[] = {{"0", "off, Environment Variable"},
-               {"1", "on, Compiled In"},
-               {"false", "on, Compiled In"},
-               {"00", "on, Compiled In"}};
+  } cases[] = {{StartsOn, "0", "off, Environment Variable"}, {StartsOff, "1", "on, Environment Variable"},
+               {StartsOn, "1", "on, Compiled In"},           {StartsOn, "false", "on, Compiled In"},
+               {StartsOn, "00", "on, Compiled In"},          {StartsOff, "true", "off, Compiled In"}};
   for (const auto& test : cases) {
+    SCOPED_TRACE(test.text);
     run_in_child([&] {
-      gen_setenv("ORX_GSW_StartsOn", test.text);
-      EXPECT_EQ(state(StartsOn), test.expected);
+      gen_setenv((std::string("ORX_GSW_") + test.gsw.name).c_str(), test.text);
+      EXPECT_EQ(state(test.gsw), test.expected);
     });
   }
 }
