@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shared/format/format.h"
+#include "shared/genout/genout.h"
 
 namespace {
 
@@ -32,9 +33,13 @@ Boundary find_boundary(const char* text, int limit, MbScanMode mode, bool stop_a
     at.offset += at.length;
     ++at.count;
   }
-  if (mode != kMbLast || at.count == 0) return at;
+  if (mode != kMbLast) return at;
   const int length_here = text[at.offset] == '\0' ? 1 : at.length;
-  return at.offset + length_here > limit ? last_passed : at;
+  if (at.offset + length_here <= limit) return at;
+  if (at.count > 0) return last_passed;
+  // Nothing fitted, which only the first character of the text can do.
+  GEN_ASSERT(at.offset == 0, "MB_CUR_MAX=%d too small", gen_mbcurmax());
+  return at;
 }
 
 const char* scan(const char* text, int limit, MbScanMode mode) {
