@@ -1,5 +1,6 @@
 #include "shared/libcxxutil/attributes/attribute_parser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -160,10 +161,13 @@ class Parser {
     const uint64_t digits = gen_strtoull(token, &end, 0);
     if (end == token) return fail("");
 
+    // Read in 32 bits, which saturate, and in 64, which may wrap once scaled: only a number that both agree on is an
+    // int32.
     const int shift = options_.size_suffixes ? size_shift(*end) : 0;
     const uint64_t magnitude = digits << shift;
+    const uint32_t narrow = static_cast<uint32_t>(std::min<uint64_t>(digits, UINT32_MAX) << shift);
     const uint64_t value = negative ? 0 - magnitude : magnitude;
-    if (magnitude <= UINT32_MAX) {
+    if (magnitude == narrow) {
       target.store(static_cast<int32_t>(value));
     } else {
       target.store(static_cast<int64_t>(value));

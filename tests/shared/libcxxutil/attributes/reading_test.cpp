@@ -69,7 +69,8 @@ TEST_F(Reading, Values) {
       {"a += \"a\" a += \"b\" b = 1 b += \"c\"", "a='ab' b='c'"},
       {"a = 1 a = { \"x\"\n, \"y\"\n} a += { \"z\" }", "a=['x' 'y' 'z']"},
   });
-  expectTrees({{"a = 4K b = 1mB c = 4096M d = -2k e = 1G", "a=4096 b=1048576 c=4294967296L d=-2048 e=1"}},
+  expectTrees({{"a = 4K b = 1mB c = 4096M d = -2k e = 1G", "a=4096 b=1048576 c=4294967296L d=-2048 e=1"},
+               {"a = 0x40000000000001K", "a=1024L"}},
               &AttributeDatabase::setSizeSuffixes);
   expectTrees({{"a = { 9 } a = { -1, 0x2 } a += { 010, - 2 } b = { \"x\" }", "a=[-1 2 8 -2] b=['x']"}},
               &AttributeDatabase::setIntLists);
