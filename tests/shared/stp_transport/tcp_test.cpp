@@ -203,6 +203,13 @@ TEST_F(Tcp, LostOutputIsNeverReportedAsSent) {
         client->enqueueMessage(message_of(0).get());
         client->serviceOnce(10000, nullptr);
       },
+      [&] {
+        client->enqueueMessage(message_of(0).get());
+        UTSplaySet<STPTransport*> alone;
+        alone.insert(client.get());
+        STPTransport::serviceFirst(10000, alone, &status);
+        EXPECT_EQ(status.code, STP_ERR_IO) << status.message;
+      },
       [&] { near->requestInterface(nullptr, nullptr); },
       [&] {
         FakeHostLog host;
