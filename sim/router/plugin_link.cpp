@@ -1,5 +1,8 @@
 #include "sim/router/plugin_link.h"
 
+#include <string>
+#include <vector>
+
 #include "shared/genout/genout.h"
 
 namespace sim {
@@ -24,6 +27,15 @@ void PluginLink::tellScripted(const std::string& line) {
   const STPMessageSpec* row = findSendEntry(words[0].c_str());
   if (!row) return gen_fatal(1, "there is no event %s", words[0].c_str());
   tell(row->name, parse_values(*row, {words.begin() + 1, words.end()}));
+}
+
+void PluginLink::tellRaw(const std::string& line) {
+  const std::vector<std::string> words = split(line, ' ');
+  const auto number = [](const std::string& word) { return static_cast<uint32_t>(std::stoul(word, nullptr, 0)); };
+  const STPMessagePtr packet =
+      STPTransport::createBinaryMessage(kRouterRN, kPluginRN, STP_TYPE_BINARY, number(words[0]), STP_FLAG_ONE_WAY);
+  for (auto word = words.begin() + 1; word != words.end(); ++word) packet->putU32(number(*word));
+  getTransport()->enqueueMessage(packet.get());
 }
 
 void PluginLink::handleBinaryMessage(STPMessage* packet, STPMessage* reply, int id) {

@@ -23,6 +23,10 @@ class PluginLink : public STPSpecClass {
   void tell(const char* event, const Values& values);
   void tellScripted(const std::string& line);
 
+  // Queue a packet that the tables need not describe, from a line of its id and the 32-bit words of its body, such as
+  // "14" or "12 0x1140 0x4 0x1624 0".
+  void tellRaw(const std::string& line);
+
  private:
   int defaultLocalRN() override { return kRouterRN; }
   int defaultRemoteRN() override { return kPluginRN; }

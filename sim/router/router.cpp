@@ -1,6 +1,7 @@
 #include "sim/router/router.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "shared/genout/genout.h"
 
@@ -8,7 +9,8 @@ namespace sim {
 namespace {
 
 constexpr uint32_t kNobody = 0xFFFFFFFF;
-constexpr uint32_t kPluginAtAnyPort = 77;  // The id of whatever a plugin asks the router to connect to.
+constexpr uint32_t kPluginAtAnyPort = 77;
+constexpr const char* kRaw = "raw ";  // The id of whatever a plugin asks the router to connect to.
 
 Value this_machine() { return std::string("127.0.0.1"); }
 
@@ -77,6 +79,8 @@ bool Router::runScript(Plugin& plugin, const std::string& occasion) const {
     const std::string& action = rule->second;
     if (action == "close") {
       plugin.leaving = true;
+    } else if (action.starts_with(kRaw)) {
+      plugin.link->tellRaw(action.substr(std::string_view(kRaw).size()));
     } else if (action != "ignore") {
       plugin.link->tellScripted(action);
     }

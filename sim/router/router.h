@@ -20,8 +20,8 @@ struct RouterSettings {
   // Services that live in libraries, with their paths. These go before the services of plugins.
   std::map<std::string, std::string> libraries;
 
-  // What to do in place of serving a message: "ignore", "close", or send an event. The actions for "greeting" follow
-  // the plugin's id.
+  // What to do in place of serving a message: "ignore", "close", send an event, or "raw " and a packet that the tables
+  // need not describe (see PluginLink). The actions for "greeting" follow the plugin's id.
   std::multimap<std::string, std::string> script;
 
   bool close_on_accept = false;

@@ -108,4 +108,24 @@ TEST(Messages, AllThatAreReceivedArriveWithTheirFields) {
   EXPECT_EQ(log->take(), expected + "RECV: NumPersistentServices: num_persistent:0x1, num_total:0x1\n");
 }
 
+TEST(Messages, ThoseThatNoTableDescribesOrThatClaimTooMuchDoNoHarm) {
+  // The router's numbers for args, count and data are 17, 22 and 23. The list's array claims 0x7fffffff entries.
+  const std::string claiming_list = "raw 12 0x1140 0x1a 0x1624 5 0x1624 0x7fffffff 0x1710 2 0x61 0";
+  Rig rig({"--on", "RequestLocation", "raw 14", "--on", "RequestLocation", claiming_list});
+  const auto plugin = rig.join();
+  const auto log = make_ref<LineLog>();
+  plugin->setRecvLog(log.get());
+
+  plugin->send_RequestLocation(false, nullptr, nullptr);
+  plugin->numPersistentServices(&rig.patiently, nullptr);
+  EXPECT_EQ(log->take(),
+            "RECV: ServiceRouter_plugin_Impl: Received unknown message ID: 14\n"
+            R"(RECV: StartPlugin: args:{count:0x1 data:"a", }, cookie:0x0, working_dir:"", envs:{count:0x0 data:})"
+            "\nRECV: NumPersistentServices: num_persistent:0x1, num_total:0x1\n");
+  EXPECT_EQ(rig.heardFrom(*plugin),
+            (Lines{"RequestLocation",
+                   "StartPluginEvent cookie=0 success=0 error_message='Invalid arguments specified "
+                   "when attempting to launch plugin.'"}));
+}
+
 }  // namespace
