@@ -61,17 +61,20 @@ TEST_P(Erase, UnlocksClearsTheFlagsAndGivesEachControllerItsCommand) {
 }
 
 TEST_P(Erase, NothingThatAnEarlierCommandLeftWidensOrMovesIt) {
-  CheckedRig l4(link(), kL4TwoBanks);
-  for (const int32_t block : {256, 5}) {
-    EXPECT_EQ(l4.erase(block), kSuccess);
-    l4.expectErased(block);
-  }
-
-  CheckedRig f4(link(), kF4);
-  for (const int32_t block : {1, 2}) {
-    EXPECT_EQ(f4.erase(block), kSuccess);
-    f4.expectErased(block);
-    f4.board.write(0x40023C10, 32, 0x0005);  // Program and mass erase.
+  const struct {
+    const char* part;
+    uint32_t control_register;
+    int32_t blocks[2];
+  } cases[] = {{kL4TwoBanks, 0x40022014, {256, 5}}, {kF4, 0x40023C10, {1, 2}}};
+  for (const auto& test : cases) {
+    CheckedRig rig(link(), test.part);
+    for (const int32_t block : test.blocks) {
+      EXPECT_EQ(rig.erase(block), kSuccess);
+      rig.expectErased(block);
+      // Program and both mass erases, beside what the erase left, such as the second bank's bit.
+      const uint64_t left = rig.board.read(test.control_register, 32).value();
+      rig.board.write(test.control_register, 32, left | 0x8005);
+    }
   }
 }
 
