@@ -147,6 +147,33 @@ TEST_F(Tcp, KnowsItsAddressesWhileConnected) {
   EXPECT_EQ(server->getPeerHostAddress(true), nullptr);
 }
 
+TEST_F(Tcp, AServiceStepEndsWithTheFramingPassThatClosedTheConnection) {
+  // Holds the first packet back, and closes the connection when it is offered again.
+  struct Closer final : ResponseListener {
+    bool deliver(STPMessage* /*message*/, bool /*sole*/) override {
+      if (offers++ > 0) transport->close(nullptr);
+      return offers > 1;
+    }
+    const char* getGroupName() override { return ""; }
+    const char* getMessageName(STPMessage* /*message*/) override { return ""; }
+
+    STPTransport* transport = nullptr;
+    int offers = 0;
+  } closer;
+
+  connect();
+  closer.transport = server.get();
+  server->addResponseListener(1, 2, &closer, 14);
+  client->enqueueAndFlush(message_of(0).get(), 1, nullptr);
+  server->serviceOnce(10000, nullptr);
+  ASSERT_TRUE(server->hasPendingWork());
+
+  server->serviceOnce(10000, &status);
+  EXPECT_EQ(describe(status), "ok");
+  EXPECT_EQ(closer.offers, 2);
+  EXPECT_TRUE(server->isDead());
+}
+
 TEST_F(Tcp, APeerThatClosesEndsTheWait) {
   connect();
   const int serial = client->sendMessage(message_of(0, STP_FLAG_REPLY_WANTED).get(), nullptr, nullptr);
