@@ -1,4 +1,5 @@
 // The DLL as a host sees it.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -60,6 +61,46 @@ TEST(Dll, ExportsExactlyItsEntryPoints) {
   EXPECT_EQ(Dll().exports(), (Names{"GSwitch_SORegistrationCallback", "OSPRA_GetSharedLibraryLoggingVersion",
                                     "OSPRA_SharedLibraryRegistrationCallbackV2", "driveIdle", "initializeService",
                                     "negotiate", "shutdownService"}));
+}
+
+// This process's windows, message-only ones included.
+int count_own_windows() {
+  int count = 0;
+  const auto count_own = [](HWND window, LPARAM counter) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == GetCurrentProcessId()) ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+  };
+  EnumWindows(count_own, reinterpret_cast<LPARAM>(&count));
+  for (HWND window = nullptr; (window = FindWindowExA(HWND_MESSAGE, window, nullptr, nullptr));) {
+    count_own(window, reinterpret_cast<LPARAM>(&count));
+  }
+  return count;
+}
+
+// The handles of this process that are sockets, among the first ones. The library has loaded the socket library.
+int count_own_sockets() {
+  const HMODULE sockets = GetModuleHandleA("ws2_32.dll");
+  const auto start =
+      reinterpret_cast<decltype(&WSAStartup)>(reinterpret_cast<void*>(GetProcAddress(sockets, "WSAStartup")));
+  const auto option =
+      reinterpret_cast<decltype(&getsockopt)>(reinterpret_cast<void*>(GetProcAddress(sockets, "getsockopt")));
+  WSADATA data;
+  EXPECT_EQ(start(MAKEWORD(2, 2), &data), 0);
+  int count = 0;
+  for (UINT_PTR handle = 4; handle < 0x10000; handle += 4) {
+    int type = 0;
+    int length = sizeof type;
+    if (option(handle, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0) ++count;
+  }
+  return count;
+}
+
+TEST_IN_CHILD(Dll, LoadingOpensNoSocketOrWindow) {
+  const Dll dll;
+  EXPECT_EQ(count_own_windows(), 0);
+  EXPECT_EQ(count_own_sockets(), 0);
 }
 
 TEST(Dll, ImportsOnlySystemLibraries) {
