@@ -1,5 +1,6 @@
 // Fails the first request of an operation, then the second, and so on to its end.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -60,15 +61,31 @@ constexpr Operation kOperations[] = {{"Erase", [](CheckedRig&) {}, erase, true},
                                      {"Program", [](CheckedRig& rig) { rig.wipe(kBlock); }, program, true},
                                      {"Checksum", [](CheckedRig&) {}, checksum, false}};
 
-// The board's time passes with the reads of its registers.
+// Where each controller variant shows that it is busy, by variant: its status register, and on variant 5 the option
+// status as well.
+struct BusyRegisters {
+  uint32_t status = 0;
+  std::optional<uint32_t> option_status;
+};
+constexpr BusyRegisters kBusyRegisters[] = {{},
+                                            {.status = 0x0C},
+                                            {.status = 0x0C},
+                                            {.status = 0x10},
+                                            {.status = 0x18},
+                                            {.status = 0x10, .option_status = 0x1C}};
+
+// The board's time passes with the reads of those registers.
 void let_the_controller_finish(CheckedRig& rig) {
   const uint32_t registers = rig.board.device().banks[0].registers;
+  const BusyRegisters& busy = kBusyRegisters[rig.board.device().variant];
   for (int poll = 0; poll < 8; ++poll) {
-    for (const uint32_t status : {0x0C, 0x10, 0x18, 0x1C}) rig.board.read(registers + status, 32);
+    rig.board.read(registers + busy.status, 32);
+    if (busy.option_status) rig.board.read(registers + *busy.option_status, 32);
   }
 }
 
-// False once the operation has fewer than n requests.
+// False once the operation has fewer than n requests. A request that carries no error information cannot be failed
+// with an error reply; the operation must then succeed as though nothing had struck.
 bool strike(const Memory& memory, const Operation& operation, sim::Fault fault, bool einfo_set, size_t n) {
   SCOPED_TRACE(testing::Message() << "request " << n << (fault == sim::Fault::cut ? " cut" : " failed")
                                   << ", einfo_set " << einfo_set);
@@ -82,12 +99,18 @@ bool strike(const Memory& memory, const Operation& operation, sim::Fault fault, 
   rig.host.inject(fault, n);
   const Attempt first = operation.attempt(rig);
   rig.host.inject(sim::Fault::none);
-  const bool struck = rig.host.transcript.size() >= n;
-  EXPECT_TRUE(first.right || (struck && !(einfo_set && first.reported_success)));
+  const bool reached = rig.host.transcript.size() >= n;
+  const bool struck = reached && rig.host.transcript[n - 1].fault != sim::Fault::none;
+  if (!struck) {
+    EXPECT_TRUE(first.reported_success && first.right) << "nothing struck";
+  } else if (einfo_set && first.reported_success) {
+    EXPECT_TRUE(first.right) << "a failure called a success";
+  }
 
   // A host that did not ask hears nothing of a failed unlock and polls on, which writes to the locked register in vain.
   if (!einfo_set) std::erase(rig.board.violations(), "a write to the locked control register: 0x00000000");
 
+  EXPECT_TRUE(fault == sim::Fault::cut || rig.host.connected()) << "an error reply ended the connection";
   if (rig.host.connected()) {
     EXPECT_EQ(rig.board.breakpointCount(), 0U);
     let_the_controller_finish(rig);
@@ -97,7 +120,7 @@ bool strike(const Memory& memory, const Operation& operation, sim::Fault fault, 
     EXPECT_TRUE(retry.reported_success && retry.right) << "the retry";
   }
   if (operation.changes_block) rig.acceptContents(kBlock);
-  return struck;
+  return reached;
 }
 
 class FaultSweep : public testing::TestWithParam<std::tuple<Memory, Operation>> {};
