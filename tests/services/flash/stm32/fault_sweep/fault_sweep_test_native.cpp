@@ -21,13 +21,15 @@ struct Memory {
   bool write_protected = false;
 };
 
+// One chip of each controller variant, with both sector sizes of variant 5, and EEPROM.
 constexpr Memory kMemories[] = {{"Pages", kF0},
                                 {"Sectors", kF4},
                                 {"DoubleWords", kL4},
                                 {"HalfPages", kL0},
                                 {"Eeprom", kL0, true},
-                                {"FlashWords", kH7SmallSectors},
-                                {.name = "ProtectedFlashWords", .part = kH7SmallSectors, .write_protected = true}};
+                                {"QuadWords", kH7SmallSectors},
+                                {"FlashWords", kH7LargeSectors},
+                                {.name = "ProtectedQuadWords", .part = kH7SmallSectors, .write_protected = true}};
 
 struct Attempt {
   bool reported_success = false;
