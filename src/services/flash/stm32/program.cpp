@@ -119,7 +119,9 @@ uint32_t little_endian_word(std::span<const uint8_t> bytes) {
 
 bool write_eeprom_words(Bank& bank, uint64_t address, std::span<const uint8_t> data) {
   using namespace half_page_controller;
-  const std::optional<uint32_t> control = bank.clearErrorFlags() ? bank.read(kPecr) : std::nullopt;
+  // The control register must not change while an earlier operation, such as a cut-off write, is still running.
+  const std::optional<uint32_t> control =
+      bank.requireIdle() && bank.clearErrorFlags() ? bank.read(kPecr) : std::nullopt;
   if (!control || !bank.write(kPecr, *control & ~kFlashModes)) return false;
   for (size_t offset = 0; offset < data.size(); offset += kWord) {
     bank.writeWord(address + offset, little_endian_word(data.subspan(offset)));

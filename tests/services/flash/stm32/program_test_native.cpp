@@ -141,6 +141,17 @@ TEST_P(Program, EepromTakesTheWordsThatCoverTheRangeFromTheHostsCopy) {
   EXPECT_TRUE(refused.id == -1 && refused.str->starts_with("Programming error SR=0x")) << refused;
 }
 
+TEST_P(Program, EepromIsNotTouchedWhileTheControllerIsStillBusy) {
+  CheckedRig rig(link(), kL0);
+  select_eeprom(rig);
+  rig.board.conditions().stay_busy = true;
+  EXPECT_EQ(rig.program(0, random_bytes(64)), (sim::Outcome{-1, "The flash controller is busy"}));
+  constexpr uint32_t kPecr = 0x04;
+  for (const sim::RegisterWrite& write : rig.board.registerWrites()) {
+    EXPECT_NE(write.address - rig.board.device().banks[0].registers, kPecr) << "the control register is left alone";
+  }
+}
+
 TEST_P(Program, DirectlyOnlyOnThePageController) {
   CheckedRig rig(link(), kF1);
   const Bytes data = random_bytes(6);
