@@ -32,9 +32,10 @@ class Recorder {
     for (const std::string& program : programs_) eventually([&] { return DeleteFileA(program.c_str()); });
   }
 
+  // Under load the file can show before it can be opened, so the test is for its contents.
   std::string takeArguments() const {
-    eventually([&] { return scratch_.exists("record"); });
-    std::string arguments = scratch_.read("record");
+    std::string arguments;
+    eventually([&] { return (arguments = scratch_.read("record")) != "<missing>"; });
     std::filesystem::remove(scratch_.path("record"));
     return arguments;
   }
