@@ -71,12 +71,10 @@ bool erase_pages(Bank& bank, uint64_t address, uint32_t size) {
   return true;
 }
 
-bool erase_by_writing(Bank& bank, int32_t block) {
+bool erase_by_writing(Bank& bank, int32_t block, uint32_t size) {
   const std::optional<uint32_t> control = prepare_controller(bank, block);
   const std::optional<uint64_t> address = control ? bank.blockAddress(block) : std::nullopt;
   if (!address) return false;
-  const uint32_t size = f2_block_size(bank.bi, block);
-  if (size == 0) return bank.failNoSuchBlock(block);
   return bank.info.eeprom ? erase_eeprom_words(bank, *control, *address, size) : erase_pages(bank, *address, size);
 }
 
@@ -92,11 +90,14 @@ bool erase_flash_word_sector(Bank& bank, int32_t block) {
 }
 
 bool start_erase(Bank& bank, int32_t block) {
+  // A block of no size is a filler, or no block of the bank at all. Its number or address would reach a neighbour.
+  const uint32_t size = f2_block_size(bank.bi, block);
+  if (size == 0) return bank.failNoSuchBlock(block);
   switch (bank.info.variant) {
     case kPageVariant: return erase_by_address(bank, block);
     case kSectorVariant: return erase_by_number(bank, block, sector_number(block), sector_controller::kSectorNumbers);
     case kDoubleWordVariant: return erase_by_number(bank, block, block, double_word_controller::kPageNumbers);
-    case kHalfPageVariant: return erase_by_writing(bank, block);
+    case kHalfPageVariant: return erase_by_writing(bank, block, size);
     case kFlashWordVariant: return erase_flash_word_sector(bank, block);
     default: return bank.failUnsupported();
   }

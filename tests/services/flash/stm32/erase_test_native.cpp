@@ -80,8 +80,16 @@ TEST_P(Erase, NothingThatAnEarlierCommandLeftWidensOrMovesIt) {
 
 TEST_P(Erase, TheSectorControllersLastFourNumbersStandForTwelveToFifteen) {
   CheckedRig rig(link(), "STM32F413CH");
+  // A chip database may list sectors 12 to 15 as the last four blocks.
+  constexpr uint32_t k128K = 0x20000;
+  rig.bank().regions = {{0, 0, 4, 0x4000, true},
+                        {0x10000, 4, 1, 0x10000, true},
+                        {k128K, 5, 7, k128K, true},
+                        {8 * k128K, 12, 16, 0, false},
+                        {8 * k128K, 28, 4, k128K, true}};
   EXPECT_EQ(rig.erase(29), kSuccess);
-  rig.expectErased(13);
+  EXPECT_EQ(rig.bank().block(29).address, 0x08120000U) << "sector 13";
+  rig.expectErased(29);
 }
 
 TEST_P(Erase, ABlockOfSeveralPagesIsErasedPageByPageAndEepromWordByWord) {
