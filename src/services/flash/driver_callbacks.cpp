@@ -107,7 +107,9 @@ void target_write(uint64_t ti, uint64_t address, uint8_t bits, uint64_t data, Fl
 void target_readarray8(uint64_t ti, uint64_t address, uint8_t* buf, int32_t size, FlashError* err) {
   FlashDriverArray8 answer;
   operate(err, &Server::send_target_readarray8, ti, gadr(address), size, &answer);
-  copy_elements(answer, buf, size);
+  // Whatever the buffer held before would pass for the bytes that did not come, in a checksum for one.
+  if (copy_elements(answer, buf, size) < size && err)
+    err->setIfClean(FlashError::kFailed, "The host sent too few bytes");
 }
 
 void target_writearray8(uint64_t ti, uint64_t address, const uint8_t* data, int32_t count, bool instructions,

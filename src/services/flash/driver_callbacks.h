@@ -44,7 +44,8 @@ struct AgentRun {
 uint64_t target_read(uint64_t ti, uint64_t address, uint8_t bits, FlashError* err);
 void target_write(uint64_t ti, uint64_t address, uint8_t bits, uint64_t data, FlashError* err);
 
-// Copies at most `size` bytes. Bytes of `buf` that the answer does not cover keep their values.
+// Copies at most `size` bytes. Bytes of `buf` that the answer does not cover keep their values, and an answer of fewer
+// than `size` bytes is a failure.
 void target_readarray8(uint64_t ti, uint64_t address, uint8_t* buf, int32_t size, FlashError* err);
 
 void target_writearray8(uint64_t ti, uint64_t address, const uint8_t* data, int32_t count, bool instructions,
