@@ -35,7 +35,7 @@ TEST_P(Adversarial, ABlockReadBackOnlyInPartIsNoChecksum) {
     const std::vector<uint8_t> half(request.fields["size"].integer() / 2, 0xFF);
     return sim::TextWriter().array("data", half).record("einfo", no_error()).str();
   };
-  EXPECT_EQ(rig.crc(1).id, -1);
+  EXPECT_EQ(rig.crc(1), (sim::Outcome{-1, "The host sent too few bytes"}));
 }
 
 }  // namespace
