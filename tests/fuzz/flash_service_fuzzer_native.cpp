@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,5 +114,11 @@ class Session {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzedDataProvider data(bytes, size);
   Session(data, *sim::find_device(data.PickValueInArray(kParts))).run();
+  // The link records a breach of the buffer contract rather than reporting it, and a link that has failed would leave
+  // every later input without a connection.
+  if (!link().failure().empty()) {
+    std::fprintf(stderr, "The library broke the buffer contract: %s\n", link().failure().c_str());
+    std::abort();
+  }
   return 0;
 }
