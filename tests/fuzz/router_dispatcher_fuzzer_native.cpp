@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "services/servicerouter_proxy/protocol/plugin_endpoint.h"
+#include "services/servicerouter_proxy/protocol/tags.h"
 #include "shared/owners/ref.h"
 #include "shared/stp_transport/stp_log.h"
 #include "shared/stp_transport/stp_retry_handler.h"
@@ -16,11 +18,15 @@
 
 namespace {
 
-constexpr const char* kNegotiation =
-    "name:router vstamp:\"1\" flags:0x0 "
-    "tags:(0x8 )[ _exec _persistent _pluginID args count data plugin_info rn_list  ] "
-    "msgs:(0x3 )[ { id:0x32 name:GetConnectedPluginInfo flags:0x1  } "
-    "{ id:0x33 name:GetEnvironmentVariable flags:0x1  } { id:0x34 name:NumPersistentServices flags:0x1  }  ] ";
+// The router names every field that the client knows, in the client's order, so that any field of any message can be
+// decoded and a tag number means the same on both sides.
+std::string negotiation() {
+  std::string tags;
+  for (const char* tag : kRouterTagNames) tags += std::string(tag) + " ";
+  return "name:router vstamp:\"1\" flags:0x0 tags:(" + std::to_string(std::size(kRouterTagNames)) + " )[ " + tags +
+         " ] msgs:(0x3 )[ { id:0x32 name:GetConnectedPluginInfo flags:0x1  } "
+         "{ id:0x33 name:GetEnvironmentVariable flags:0x1  } { id:0x34 name:NumPersistentServices flags:0x1  }  ] ";
+}
 
 constexpr uint32_t kReceivedMessages = 14;
 constexpr uint32_t kBinary = 15;
@@ -88,7 +94,7 @@ class Router {
     transport_->attachPeerBuffers(true, &start_, &length_, &length_, &block_, nullptr, 0);
     plugin_->attach(transport_.get(), 2, 1, 0);
     plugin_->setLog(log_.get());
-    deliver(frame(kControl, 1, 0, kNegotiation));
+    deliver(frame(kControl, 1, 0, negotiation()));
   }
 
   void run(FuzzedDataProvider& data) {
