@@ -3,16 +3,13 @@
 // file is opened, and no command runs.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <array>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "shared/format/format.h"
-#include "shared/genout/genout.h"
 #include "shared/libcxxutil/attributes/attribute_database.h"
+#include "tests/fuzz/quiet_messages.h"
 
 namespace {
 
@@ -37,19 +34,10 @@ bool near_includes_only(void*, const char*, const char*, int depth) { return dep
 const char* fixed_value(void*, const char* name) { return name[0] == 'V' ? "1.0x" : nullptr; }
 bool defines_v(void*, const char* name) { return name[0] == 'V'; }
 
-// A bad file draws an error on nearly every line, which would fill the log and slow the run. The messages are still
-// formatted, since a file chooses much of their text; only those that end the process are shown.
-void format_and_drop(gen_message_code code, const char* format, va_list arguments) {
-  const uint32_t severity = code >= kMessageWithErrno ? code - kMessageWithErrno : code;
-  if (severity == kMessageDisaster || severity == kMessageFatal) return DOMESSAGE(code, format, arguments);
-  std::array<char, 4096> text{};
-  gen_vsnprintf(text.data(), text.size(), format, arguments);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gen_message_hook = format_and_drop;
+  quiet_messages();
   return 0;
 }
 
