@@ -30,6 +30,14 @@ int initializeService(const char* serviceName, int* hostOutStart, int* hostOutLe
     return -1;
   }
 
+  // Without these the library could neither reach the host's bytes nor hand over its own, and a host that is never
+  // woken would wait for ever on the first request that the library sends.
+  if (!hostOutStart || !hostOutLength || !hostOutBuffer || !hostWake || !libOutStart || !libOutLength ||
+      !libOutCapacity || !libOutBuffer || !libWake || !libWakeArg) {
+    gen_error("initializeService: a buffer field, hostWake or an out-pointer is null.\n");
+    return -1;
+  }
+
   // The thread's log buffer is the host's to set up.
   gen_init_done = true;
   gen_init_progpath(libraryPath, 0, kViewpathMode);

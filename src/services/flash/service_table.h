@@ -12,9 +12,12 @@
 #include "shared/owners/ref_counted.h"
 #include "shared/stp_transport/stp_specclass.h"
 
-// A function that one side of a connection hands to the other, with the argument to call it with.
+// A function that one side of a connection hands to the other, with the argument to call it with. Calling a null one
+// does nothing.
 struct PeerCallback {
-  void operator()() const { function(argument); }
+  void operator()() const {
+    if (function) function(argument);
+  }
 
   void (*function)(int) = nullptr;
   int argument = 0;

@@ -1,5 +1,6 @@
 // The connection to a peer in the same process, through each other's output buffers.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "shared/stp_transport/stp_transport.h"
@@ -65,13 +66,19 @@ bool STPTransport::connectInProcess(STPTransport* a, STPTransport* b) {
 void STPTransport::readFromPeer() {
   const int offered = *_peer_out_len;
   if (offered <= 0) return;
+  // The block's size is not the reader's to know, but bytes before it or beyond the range of an int are surely not
+  // the peer's.
+  const int from = *_peer_out_start;
+  if (!*_peer_out_buf || from < 0 || from > INT_MAX - offered) {
+    return failConnection({"[handleRead]: peer published an invalid output buffer", STP_ERR_IO});
+  }
   if (offered > _input.room()) _input.reallocate(int64_t{offered} + 2 * int64_t{_input.len} + _input.baseSize);
 
   // Only a block of the largest size can still be too small. What it cannot take stays with the peer.
   const int taken = std::min(offered, _input.room());
-  std::memcpy(_input.end(), *_peer_out_buf + *_peer_out_start, taken);
+  std::memcpy(_input.end(), *_peer_out_buf + from, taken);
   _input.len += taken;
   *_peer_out_len = offered - taken;
-  *_peer_out_start = taken == offered ? 0 : *_peer_out_start + taken;
+  *_peer_out_start = taken == offered ? 0 : from + taken;
   _need_more_input = false;
 }
