@@ -123,6 +123,28 @@ TEST_IN_CHILD(Switches, ArgumentsAreAppliedRemovedAndPassedDown) {
   gen_free_hook(argv);
 }
 
+TEST(Switches, TheHostsArgumentsMayBeMissingOrHoldNulls) {
+  static char on[] = "-ORXXStartsOff";
+  static char* with_nulls[] = {nullptr, nullptr, on, nullptr};
+  const struct {
+    const char* program;
+    int argc;
+    char** argv;
+    const char* starts_off;
+  } cases[] = {
+      {nullptr, 0, nullptr, "off, Compiled In"},
+      {"host", 5, nullptr, "off, Compiled In"},
+      {"host", -3, with_nulls, "off, Compiled In"},
+      {nullptr, 4, with_nulls, "on, Command Line"},
+  };
+  for (const auto& c : cases) {
+    run_in_child([&] {
+      GSwitch_SORegistrationCallback(c.program, c.argc, c.argv);
+      EXPECT_EQ(state(StartsOff), c.starts_off);
+    });
+  }
+}
+
 TEST_IN_CHILD(Switches, RunTimeChangesWarnAboutEarlierReads) {
   CapturedMessages messages;
   EXPECT_FALSE(GSwitch_SetByName("StartsOff", true, false));

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,23 @@ TEST_F(RingHost, ABusyBufferDropsTheRecordButAHostWriterGetsIt) {
   OSPRA_SharedLibraryRegistrationCallbackV2(&table);
   ORXLog_Int32("n", 2);
   EXPECT_EQ(log.texts("n"), std::vector<std::string>{"2"});
+}
+
+TEST_F(RingHost, ANullTableIsIgnoredAndAnOldOneIsReadOnlyToItsEnd) {
+  OSPRA_SharedLibraryRegistrationCallbackV2(nullptr);
+  ORXLog_Int32("n", 1);
+  EXPECT_FALSE(takeRecord().empty());
+
+  // A version-2 table ends where `write_record` would begin; the sanitizer catches a read beyond it.
+  constexpr size_t kOldSize = offsetof(ORXLogRegistration, write_record);
+  ORXLogRegistration old = table;
+  old.version = 2;
+  void* block = std::malloc(kOldSize);
+  std::memcpy(block, &old, kOldSize);
+  OSPRA_SharedLibraryRegistrationCallbackV2(static_cast<const ORXLogRegistration*>(block));
+  std::free(block);
+  ORXLog_Int32("n", 2);
+  EXPECT_FALSE(takeRecord().empty());
 }
 
 }  // namespace
