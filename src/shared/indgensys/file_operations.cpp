@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "shared/indgensys/file_identity.h"
 #include "shared/indgensys/file_info.h"
 #include "shared/indgensys/host.h"
+#include "shared/indgensys/temp_names.h"
 #include "shared/owners/gen_ptr.h"
 #include "shared/owners/scope_exit.h"
 #include "shared/viewpath/lookup.h"
@@ -72,6 +74,21 @@ int create_or_replace_target(const char* to) {
   if (target >= 0) return target;
   gen_removefile(to);
   return create_target(to);
+}
+
+// `to` steps aside rather than being removed first, so that it is back in place when `from` still cannot follow.
+int replace_by_rename(const char* from, const char* to) {
+  char* aside = gen_tmpname_near(to, "old");
+  const ScopeExit free_aside([aside] { std::free(aside); });
+  if (!aside) return fail_with_errno(EEXIST);
+  if (crt_rename(to, aside) != 0) return -1;
+  if (crt_rename(from, to) == 0) {
+    gen_removefile(aside);
+    return 0;
+  }
+  ScopedValue keep_errno(errno);
+  crt_rename(aside, to);
+  return -1;
 }
 
 int copy_file(const char* from, const char* to, int (*create)(const char* to)) {
@@ -156,8 +173,7 @@ int gen_rename(const char* from, const char* to) {
   if (crt_rename(from, to) == 0) return 0;
   if (errno != EEXIST) return -1;
   if (is_one_file(from, to)) return fail_with_errno(EEXIST);
-  gen_removefile(to);
-  return crt_rename(from, to);
+  return replace_by_rename(from, to);
 }
 
 int gen_movefile(const char* from, const char* to) {

@@ -30,7 +30,8 @@ int gen_removefiles(const char* dir);
 int gen_removefilesexcept(const char* dir, const char* keep1, const char* keep2, const char* keep3);
 int gen_removefilesbyext(const char* dir, const char* extension);
 
-// Moves the file `from` over `to`, which is removed only when it is all that stands in the way.
+// Moves the file `from` over `to`, which is replaced only when it is all that stands in the way. `to` survives a failed
+// move.
 int gen_rename(const char* from, const char* to);
 
 // gen_rename, or else a copy. Once that is complete, a source that cannot be removed is no failure.

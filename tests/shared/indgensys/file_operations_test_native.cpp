@@ -1,11 +1,15 @@
 // Failures and links that only Linux lets a test arrange.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "shared/indgensys/directory.h"
 #include "shared/indgensys/file_identity.h"
 #include "shared/indgensys/file_operations.h"
 #include "tests/support/child_process.h"
@@ -27,6 +31,21 @@ TEST(FileFailure, AMoveOntoItselfByAnotherRouteKeepsTheFile) {
   std::filesystem::create_directory_symlink("d", "link");
   EXPECT_EQ(gen_movefile("d/f", "link/f"), -1);
   EXPECT_EQ(here.read("d/f"), "precious");
+}
+
+TEST(FileFailure, ARenameThatCannotBeMadeKeepsItsTarget) {
+  const WorkingDirectory here;
+  here.write("to", "old");
+  const std::string from = "/dev/shm/rename_source_" + std::to_string(getpid());
+  std::ofstream(from) << "new";
+  EXPECT_EQ(gen_rename(from.c_str(), "to"), -1);
+  EXPECT_EQ(errno, EXDEV);
+  EXPECT_EQ(here.read("to"), "old");
+  EXPECT_EQ(gen_listdir(".", nullptr), 3);
+
+  EXPECT_EQ(gen_movefile(from.c_str(), "to"), 0);
+  EXPECT_EQ(here.read("to"), "new");
+  EXPECT_FALSE(std::filesystem::exists(from));
 }
 
 TEST(FileFailure, AReadErrorIsNotTheEndOfTheSource) {

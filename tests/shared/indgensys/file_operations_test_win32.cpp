@@ -6,6 +6,7 @@
 
 #include "shared/indgen/path.h"
 #include "shared/indgen/text_file.h"
+#include "shared/indgensys/directory.h"
 #include "shared/indgensys/file_identity.h"
 #include "shared/indgensys/file_info.h"
 #include "shared/indgensys/file_operations.h"
@@ -42,6 +43,25 @@ TEST(WindowsFiles, ASourceInUseIsCopiedOrElseLeavesTheTargetAlone) {
   const Handle shared = hold("from", FILE_SHARE_READ | FILE_SHARE_WRITE);
   EXPECT_EQ(gen_movefile("from", "to"), 0);
   EXPECT_EQ(here.read("to"), "new");
+}
+
+TEST(WindowsFiles, ATargetInUseIsReplacedOrElseKept) {
+  const WorkingDirectory here;
+  here.write("from", "new");
+  here.write("to", "old");
+  {
+    const Handle locked = hold("to", FILE_SHARE_READ);
+    EXPECT_EQ(gen_rename("from", "to"), -1);
+    EXPECT_EQ(here.read("from"), "new");
+  }
+  EXPECT_EQ(here.read("to"), "old");
+
+  {
+    const Handle deletable = hold("to", FILE_SHARE_READ | FILE_SHARE_DELETE);
+    EXPECT_EQ(gen_rename("from", "to"), 0);
+  }
+  EXPECT_EQ(here.read("to"), "new");
+  EXPECT_EQ(gen_listdir(".", nullptr), 3);
 }
 
 TEST(WindowsFiles, AFileIsNotCopiedOntoItsShortName) {
