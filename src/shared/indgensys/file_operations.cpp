@@ -69,26 +69,41 @@ bool is_own_source(const char* from, const char* to) {
 
 int create_target(const char* to) { return gen_creat(to, kModeAllReadWrite); }
 
+// Renames `path` to a free name beside it and returns that name, which the caller releases with std::free; null, with
+// errno set, when the file stays where it is.
+char* move_aside(const char* path) {
+  char* aside = gen_tmpname_near(path, "old");
+  if (!aside) {
+    errno = EEXIST;
+    return nullptr;
+  }
+  if (crt_rename(path, aside) == 0) return aside;
+  ScopedValue keep_errno(errno);
+  std::free(aside);
+  return nullptr;
+}
+
+// `path` steps aside rather than being removed first, so that it is back in place when its replacement fails.
+template <typename Replace>
+int replace_keeping_until_done(const char* path, Replace replace) {
+  char* aside = move_aside(path);
+  const ScopeExit free_aside([aside] { std::free(aside); });
+  if (!aside) return -1;
+  const int result = replace();
+  ScopedValue keep_errno(errno);
+  if (result >= 0) {
+    gen_removefile(aside);
+  } else {
+    crt_rename(aside, path);
+  }
+  return result;
+}
+
 int create_or_replace_target(const char* to) {
   const int target = create_target(to);
   if (target >= 0) return target;
-  gen_removefile(to);
-  return create_target(to);
-}
-
-// `to` steps aside rather than being removed first, so that it is back in place when `from` still cannot follow.
-int replace_by_rename(const char* from, const char* to) {
-  char* aside = gen_tmpname_near(to, "old");
-  const ScopeExit free_aside([aside] { std::free(aside); });
-  if (!aside) return fail_with_errno(EEXIST);
-  if (crt_rename(to, aside) != 0) return -1;
-  if (crt_rename(from, to) == 0) {
-    gen_removefile(aside);
-    return 0;
-  }
-  ScopedValue keep_errno(errno);
-  crt_rename(aside, to);
-  return -1;
+  const GenString own = expand_caret(to);
+  return replace_keeping_until_done(own.get(), [&] { return create_target(to); });
 }
 
 int copy_file(const char* from, const char* to, int (*create)(const char* to)) {
@@ -173,7 +188,7 @@ int gen_rename(const char* from, const char* to) {
   if (crt_rename(from, to) == 0) return 0;
   if (errno != EEXIST) return -1;
   if (is_one_file(from, to)) return fail_with_errno(EEXIST);
-  return replace_by_rename(from, to);
+  return replace_keeping_until_done(to, [&] { return crt_rename(from, to); });
 }
 
 int gen_movefile(const char* from, const char* to) {

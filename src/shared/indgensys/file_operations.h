@@ -46,7 +46,8 @@ int gen_movefile_transacted(const char* from, const char* to);
 // Copies byte for byte. A copy that fails half-way is removed; a file is never copied onto itself, under any name.
 int gen_copyfile(const char* from, const char* to);
 
-// These also copy the mode. gen_copyfile_retry replaces a `to` that cannot be overwritten, such as a read-only one.
+// These also copy the mode. gen_copyfile_retry replaces a `to` that cannot be overwritten, such as a read-only one, and
+// keeps it when no new file can take its place.
 int gen_copyfile_mode(const char* from, const char* to);
 inline constexpr auto& gen_copyfile_keepmode = gen_copyfile_mode;
 int gen_copyfile_retry(const char* from, const char* to);

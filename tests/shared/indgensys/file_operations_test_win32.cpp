@@ -47,21 +47,24 @@ TEST(WindowsFiles, ASourceInUseIsCopiedOrElseLeavesTheTargetAlone) {
 
 TEST(WindowsFiles, ATargetInUseIsReplacedOrElseKept) {
   const WorkingDirectory here;
-  here.write("from", "new");
-  here.write("to", "old");
-  {
-    const Handle locked = hold("to", FILE_SHARE_READ);
-    EXPECT_EQ(gen_rename("from", "to"), -1);
-    EXPECT_EQ(here.read("from"), "new");
-  }
-  EXPECT_EQ(here.read("to"), "old");
+  for (const auto replace : {gen_rename, gen_copyfile_retry}) {
+    here.write("from", "new");
+    here.write("to", "old");
+    {
+      const Handle locked = hold("to", FILE_SHARE_READ);
+      EXPECT_EQ(replace("from", "to"), -1);
+      EXPECT_EQ(here.read("from"), "new");
+    }
+    EXPECT_EQ(here.read("to"), "old");
 
-  {
-    const Handle deletable = hold("to", FILE_SHARE_READ | FILE_SHARE_DELETE);
-    EXPECT_EQ(gen_rename("from", "to"), 0);
+    {
+      const Handle deletable = hold("to", FILE_SHARE_READ | FILE_SHARE_DELETE);
+      EXPECT_EQ(replace("from", "to"), 0);
+    }
+    EXPECT_EQ(here.read("to"), "new");
+    gen_removefile("from");
+    EXPECT_EQ(gen_listdir(".", nullptr), 3);
   }
-  EXPECT_EQ(here.read("to"), "new");
-  EXPECT_EQ(gen_listdir(".", nullptr), 3);
 }
 
 TEST(WindowsFiles, AFileIsNotCopiedOntoItsShortName) {
