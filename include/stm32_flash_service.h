@@ -22,8 +22,8 @@
  * or replace its block whenever it appends, so a reader goes through the published addresses every time.
  *
  * To receive, copy all `length` bytes from block + start, then set the owner's length and start to 0. Never write into
- * the other side's block. The bytes need not end on a packet boundary. A length of 0 or less is nothing pending; pending
- * bytes at a negative start, or in a null block, end the connection.
+ * the other side's block. The bytes need not end on a packet boundary. A length of 0 or less is nothing pending;
+ * pending bytes at a negative start, or in a null block, end the connection.
  *
  * Calls nest. The library's wake function reads and handles the host's bytes before it returns, and calls hostWake for
  * each packet that it sends meanwhile. The host answers a request inside hostWake, by sending as above. The library
@@ -39,8 +39,8 @@
 extern "C" {
 #endif
 
-/* Opens a connection to the named service. Returns its id, which is 1 or more, or -1. A null serviceName, hostWake, field
- * of the host's buffer other than its capacity, or out-pointer gives -1.
+/* Opens a connection to the named service. Returns its id, which is 1 or more, or -1. A null serviceName, hostWake,
+ * field of the host's buffer other than its capacity, or out-pointer gives -1.
  *
  * hostOut...    The fields of the host's output buffer. They must stay where they are until shutdownService returns.
  * hostWake      Called with hostWakeArg after the library has appended output.
