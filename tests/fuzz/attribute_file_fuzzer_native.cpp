@@ -9,7 +9,6 @@
 #include <string>
 
 #include "shared/libcxxutil/attributes/attribute_database.h"
-#include "tests/fuzz/quiet_messages.h"
 
 namespace {
 
@@ -35,11 +34,6 @@ const char* fixed_value(void*, const char* name) { return name[0] == 'V' ? "1.0x
 bool defines_v(void*, const char* name) { return name[0] == 'V'; }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quiet_messages();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzedDataProvider data(bytes, size);

@@ -13,7 +13,6 @@
 
 #include "sim/host/in_process_link.h"
 #include "sim/rig/rig.h"
-#include "tests/fuzz/quiet_messages.h"
 
 namespace {
 
@@ -111,11 +110,6 @@ class Session {
 };
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quiet_messages();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzedDataProvider data(bytes, size);
