@@ -60,7 +60,7 @@ class FieldWriter {
   // Mostly the fields that the message's schema names, in its order, each with any type; lists as lists.
   std::string body(std::string_view schema) {
     for (const SchemaField& named : top_level_fields(schema)) {
-      if (data_.ConsumeIntegralInRange(0, 7) == 0) field(0);
+      if (data_.ConsumeIntegralInRange(0, 7) == 0) anyField(0);
       if (data_.ConsumeIntegralInRange(0, 7) == 0) continue;
       if (named.list && data_.ConsumeBool()) {
         list(named.tag);
@@ -79,10 +79,11 @@ class FieldWriter {
   static constexpr size_t kMaxText = 64;
 
   void fields(int depth) {
-    for (size_t n = 0; n < kMaxFields && data_.remaining_bytes() > 0 && data_.ConsumeBool(); ++n) field(depth);
+    for (size_t n = 0; n < kMaxFields && data_.remaining_bytes() > 0 && data_.ConsumeBool(); ++n) anyField(depth);
   }
 
-  void field(int depth) {
+  // A field under any name the client knows, or none.
+  void anyField(int depth) {
     // Lists hold two counts and their entries under `data`: give those names the odds that they need.
     static constexpr RouterTag kListTags[] = {"count", "data"};
     field(depth, data_.ConsumeBool() ? data_.PickValueInArray(kListTags).number()
