@@ -47,8 +47,12 @@ bool unlock_flash_word_controller(Bank& bank) {
   return bank.clearErrorFlags() && open_lock(bank, bank.controller.lock);
 }
 
-// A set bit for each of the bank's blocks, as far as there are bits.
-uint32_t bits_for_blocks(uint32_t count) { return count >= 32 ? UINT32_MAX : bit(static_cast<int>(count)) - 1; }
+// A set bit for each protection group that holds one of the bank's blocks, as far as there are bits.
+uint32_t bits_for_blocks(uint32_t count) {
+  const uint32_t per_bit = flash_word_controller::sector_layout(count).sectors_per_protection_bit;
+  const uint32_t groups = (count + per_bit - 1) / per_bit;
+  return groups >= 32 ? UINT32_MAX : bit(static_cast<int>(groups)) - 1;
+}
 
 // False also when the question could not be answered.
 bool is_protected(Bank& bank, int32_t block) {
@@ -62,7 +66,7 @@ bool is_protected(Bank& bank, int32_t block) {
   return writable && (*writable >> sector / sector_layout(count).sectors_per_protection_bit % 32 & 1) == 0;
 }
 
-// Sectors that the geometry leaves out keep the protection that they have.
+// Sectors that the geometry leaves out keep the protection that they have, unless they share a bit with one of its.
 bool remove_protection(Bank& bank) {
   using namespace flash_word_controller;
   if (!open_lock(bank, kOptionLock)) return false;

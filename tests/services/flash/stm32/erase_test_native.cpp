@@ -144,19 +144,27 @@ TEST_P(Erase, AControllerThatStaysLockedIsReported) {
 }
 
 TEST_P(Erase, ProtectionIsRemovedWhenAllowedAndNoOtherSectorGainsIt) {
-  CheckedRig rig(link(), "STM32H723VG");
-  rig.bank().regions.at(0).block_count = 2;
-  rig.bank().unlock_blocks = true;
-  rig.board.protect(0x08020000);
-  rig.board.protect(0x080E0000);
+  // The geometry is cut short of a protected sector, which must stay protected.
+  const struct {
+    const char* part;
+    int32_t block_count;
+    uint32_t left_out, never_protected;
+  } cases[] = {{"STM32H723VG", 2, 0x080E0000, 0x08040000}, {kH7SmallSectors, 12, 0x08018000, 0x08008000}};
+  for (const auto& test : cases) {
+    CheckedRig rig(link(), test.part);
+    rig.bank().regions.at(0).block_count = test.block_count;
+    rig.bank().unlock_blocks = true;
+    rig.board.protect(rig.bank().block(1).address);
+    rig.board.protect(test.left_out);
 
-  rig.board.conditions().freeze_options = true;
-  EXPECT_EQ(rig.erase(1), (sim::Outcome{2, "Unable to unlock block 1"}));
-  rig.board.conditions().freeze_options = false;
-  EXPECT_EQ(rig.erase(1), kSuccess);
-  rig.expectErased(1);
-  EXPECT_FALSE(rig.board.isProtected(0x08040000));
-  EXPECT_TRUE(rig.board.isProtected(0x080E0000));
+    rig.board.conditions().freeze_options = true;
+    EXPECT_EQ(rig.erase(1), (sim::Outcome{2, "Unable to unlock block 1"}));
+    rig.board.conditions().freeze_options = false;
+    EXPECT_EQ(rig.erase(1), kSuccess);
+    rig.expectErased(1);
+    EXPECT_FALSE(rig.board.isProtected(test.never_protected));
+    EXPECT_TRUE(rig.board.isProtected(test.left_out));
+  }
 }
 
 TEST_P(Erase, FourSmallSectorsShareAProtectionBit) {
