@@ -60,10 +60,17 @@ bool start_page_erase(Bank& bank, uint64_t address) {
   return bank.write(kPecr, command) && bank.write(kPecr, command | kProgram) && bank.writeWord(address, 0);
 }
 
-// This controller erases no more than a page at a time. All pages but the last are waited for here.
-bool erase_pages(Bank& bank, uint64_t address, uint32_t size) {
+// This controller erases all of the page that holds an address, so a block that is not whole pages shares one with a
+// neighbour.
+bool is_whole_pages(Bank& bank, int32_t block, uint64_t address, uint32_t size) {
   const int32_t page_bytes = bank.info.page_bytes;
   if (page_bytes < 4) return bank.error.fail(kFailed, kPageBytesInvalid);
+  return (address % page_bytes == 0 && size % page_bytes == 0) || bank.failNoSuchBlock(block);
+}
+
+// No more than a page at a time. All pages but the last are waited for here.
+bool erase_pages(Bank& bank, uint64_t address, uint32_t size) {
+  const int32_t page_bytes = bank.info.page_bytes;
   for (uint64_t offset = 0; offset < size; offset += page_bytes) {
     if (!start_page_erase(bank, address + offset)) return false;
     if (offset + page_bytes != size && !bank.awaitSuccess(kEraseTimedOut)) return false;
@@ -72,9 +79,10 @@ bool erase_pages(Bank& bank, uint64_t address, uint32_t size) {
 }
 
 bool erase_by_writing(Bank& bank, int32_t block, uint32_t size) {
+  const std::optional<uint64_t> address = bank.blockAddress(block);
+  if (!address || !(bank.info.eeprom || is_whole_pages(bank, block, *address, size))) return false;
   const std::optional<uint32_t> control = prepare_controller(bank, block);
-  const std::optional<uint64_t> address = control ? bank.blockAddress(block) : std::nullopt;
-  if (!address) return false;
+  if (!control) return false;
   return bank.info.eeprom ? erase_eeprom_words(bank, *control, *address, size) : erase_pages(bank, *address, size);
 }
 

@@ -113,6 +113,25 @@ TEST_P(Erase, ANumberThatIsNoBlockReachesNoRegister) {
   }
 }
 
+TEST_P(Erase, ABlockThatIsNotWholePagesReachesNoRegister) {
+  // A page erase takes all of the page that holds the address, whatever the host believes the block to be.
+  const std::vector<sim::Region> geometries[] = {
+      {{.block_count = 2, .block_size = 384, .valid = true}},
+      {{.block_count = 1, .block_size = 128, .valid = true},
+       {.offset = 128, .first_block = 1, .block_count = 1, .block_size = 256, .valid = true}},
+  };
+  for (const std::vector<sim::Region>& geometry : geometries) {
+    CheckedRig rig(link(), kL1);
+    rig.bank().regions = geometry;
+    for (const int32_t block : {0, 1}) {
+      EXPECT_EQ(rig.erase(block), (sim::Outcome{4, "Block " + std::to_string(block) + " is not a block of this bank"}));
+    }
+    EXPECT_EQ(take_writes(rig),
+              (Writes{{0x0C, 0x89ABCDEF}, {0x0C, 0x02030405}, {0x10, 0x8C9DAEBF}, {0x10, 0x13141516}}))
+        << "only the keys";
+  }
+}
+
 TEST_P(Erase, AProtectedBlockIsReportedAndLeftIntactAndTheNextEraseWorks) {
   for (const char* part : kOneChipPerAgent) {
     CheckedRig rig(link(), part);
