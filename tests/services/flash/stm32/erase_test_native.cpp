@@ -104,6 +104,16 @@ TEST_P(Erase, ABlockOfSeveralPagesIsErasedPageByPageAndEepromWordByWord) {
   rig.expectErased(1);
 }
 
+TEST_P(Erase, AProtectedPageEndsTheEraseOfItsBlockThere) {
+  constexpr uint32_t kPage = 256;
+  CheckedRig rig(link(), kL1);
+  rig.bank().regions = {{.block_count = 4, .block_size = 16 * kPage, .valid = true}};
+  rig.board.protect(rig.bank().block(1).address + 8 * kPage);
+  const sim::Outcome outcome = rig.erase(1);
+  EXPECT_TRUE(outcome.id == -1 && outcome.str->starts_with("Programming error SR=0x")) << outcome;
+  rig.expectData(1, Bytes(8 * kPage, 0));  // Only the pages before it are erased.
+}
+
 TEST_P(Erase, ANumberThatIsNoBlockReachesNoRegister) {
   for (const char* part : kOneChipPerAgent) {
     CheckedRig rig(link(), part);
