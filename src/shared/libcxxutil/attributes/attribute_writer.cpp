@@ -15,8 +15,15 @@ namespace {
 
 constexpr const char* kIndentStep = "    ";
 
+// What gen_dquote's quotes cannot carry: a line break ends the line that the name begins.
+constexpr std::string_view kUnwritableInNames = "\n\r";
+
+// A name that needs quotes takes gen_dquote's, unless only a value's escapes can carry it.
 GenString written_name(const char* name) {
-  return GenString(std::ranges::all_of(std::string_view(name), is_ident_char) ? gen_strdup(name) : gen_dquote(name));
+  const std::string_view view(name);
+  if (std::ranges::all_of(view, is_ident_char)) return GenString(gen_strdup(name));
+  return GenString(view.find_first_of(kUnwritableInNames) == std::string_view::npos ? gen_dquote(name)
+                                                                                    : ut_quote(name));
 }
 
 class Writer {

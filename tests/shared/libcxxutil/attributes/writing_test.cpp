@@ -48,6 +48,7 @@ TEST_F(Writing, TheFlatForm) {
 TEST_F(Writing, TheNestedFormReadsBackAsTheSameTree) {
   AttributeNode* unnamed = database->addChild(nullptr);
   unnamed->setStr("text", "\t\"\\'\1\r\n# %s \xE9");
+  unnamed->setInt32("two\r\nlines", 1);
   unnamed->setStrList("texts", "a");
   unnamed->appendToStrList("texts", "\", \"");
   unnamed->setInt32("least", INT32_MIN);
