@@ -15,15 +15,34 @@ namespace {
 
 constexpr const char* kIndentStep = "    ";
 
-// What gen_dquote's quotes cannot carry: a line break ends the line that the name begins.
-constexpr std::string_view kUnwritableInNames = "\n\r";
+// A stream read in text mode on Windows ends at this byte, so it is written as an escape.
+constexpr char kTextModeEnd = '\x1A';
+constexpr std::string_view kTextModeEndEscape = "\\x1a";
+
+// What gen_dquote's quotes cannot carry: a line break ends the line that the name begins, and kTextModeEnd the file.
+constexpr std::string_view kUnwritableInNames = "\n\r\x1A";
+
+// A str value between double quotes, as ut_quote writes it but for kTextModeEnd. The caller frees it.
+char* quoted_text(const char* text) {
+  std::string quoted = "\"";
+  while (*text) {
+    if (*text == kTextModeEnd) {
+      quoted += kTextModeEndEscape;
+      ++text;
+    } else {
+      text = append_escaped_character(quoted, text);
+    }
+  }
+  quoted += '"';
+  return new_library_string(quoted);
+}
 
 // A name that needs quotes takes gen_dquote's, unless only a value's escapes can carry it.
 GenString written_name(const char* name) {
   const std::string_view view(name);
   if (std::ranges::all_of(view, is_ident_char)) return GenString(gen_strdup(name));
   return GenString(view.find_first_of(kUnwritableInNames) == std::string_view::npos ? gen_dquote(name)
-                                                                                    : ut_quote(name));
+                                                                                    : quoted_text(name));
 }
 
 class Writer {
@@ -63,7 +82,7 @@ class Writer {
   // Ends the line.
   void value(const AttributeValue& value, bool flat) {
     switch (value.kind()) {
-      case AttributeKind::kStr: text(value.text(), flat ? gen_dquote : ut_quote); break;
+      case AttributeKind::kStr: text(value.text(), flat ? gen_dquote : quoted_text); break;
       case AttributeKind::kInt32: int32(static_cast<int32_t>(value.number())); break;
       case AttributeKind::kInt64: gen_fprintf(stream_, "0x%llx", value.number()); break;
       case AttributeKind::kStrList:
@@ -75,7 +94,7 @@ class Writer {
   void list(const AttributeValue& value) {
     put("{ ");
     for (const AttributeItem* item = value.firstItem(); item; item = item->next) {
-      value.kind() == AttributeKind::kStrList ? text(item->text.get(), ut_quote) : int32(item->number);
+      value.kind() == AttributeKind::kStrList ? text(item->text.get(), quoted_text) : int32(item->number);
       if (item->next) put(", ");
     }
     put(" }");

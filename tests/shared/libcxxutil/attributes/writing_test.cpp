@@ -47,13 +47,14 @@ TEST_F(Writing, TheFlatForm) {
 
 TEST_F(Writing, TheNestedFormReadsBackAsTheSameTree) {
   AttributeNode* unnamed = database->addChild(nullptr);
-  unnamed->setStr("text", "\t\"\\'\1\r\n# %s \xE9");
+  unnamed->setStr("text", "\t\"\\'\1\r\n# %s \xE9 \x1A and after");
   unnamed->setInt32("two\r\nlines", 1);
   unnamed->setStrList("texts", "a");
   unnamed->appendToStrList("texts", "\", \"");
   unnamed->setInt32("least", INT32_MIN);
   unnamed->setInt64("negative", -2);
   database->addChild(nullptr);
+  database->addChild("end\x1A of file")->setInt32("inside", 1);
   const std::string original = tree();
 
   written();
