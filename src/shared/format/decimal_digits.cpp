@@ -70,12 +70,12 @@ bool increment(char* digits, int count) {
 
 }  // namespace
 
-int gen_dtoa_digits(char* digits, double value, int count, bool fixed, bool /*long_double*/) {
+int gen_dtoa_digits(char* digits, double value, int64_t count, bool fixed, bool /*long_double*/) {
   value = std::fabs(value);
   int exponent = value == 0 ? 0 : normalise(value);
   exponent += generate_digits(digits, value);
 
-  const int64_t wanted = int64_t{count} + (fixed ? exponent : 0);
+  const int64_t wanted = count + (fixed ? exponent : 0);
   int kept = static_cast<int>(std::clamp<int64_t>(wanted, 0, kSignificantDigits));
   if (kept == wanted && digits[kept] >= '5' && !increment(digits, kept)) {
     if (fixed || kept == 0) digits[kept++] = '0';

@@ -1,6 +1,8 @@
 // Inside the formatter: the decimal digits of a double.
 #pragma once
 
+#include <cstdint>
+
 // Digits beyond these count as zeros.
 inline constexpr int kSignificantDigits = 17;
 
@@ -12,4 +14,4 @@ inline constexpr int kDigitBufferSize = kSignificantDigits + 2;
 // long double is a double on this platform, so that flag changes nothing.
 //
 // The value is scaled in floating point, so digits from the 15th on may be off.
-int gen_dtoa_digits(char* digits, double value, int count, bool fixed, bool long_double);
+int gen_dtoa_digits(char* digits, double value, int64_t count, bool fixed, bool long_double);

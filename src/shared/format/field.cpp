@@ -53,8 +53,9 @@ int number_field(gen_fmtspec spec, std::string_view digits) {
   if (spec.alternate && !octal) lead.prefix = {prefix.data(), prefix.size()};
 
   // The octal mark is a digit, so a precision's zeros make it needless.
-  const int length = static_cast<int>(digits.size()) + spec.inserted_zeros;
-  lead.zeros = std::max((spec.hasPrecision() ? spec.precision : 1) - length, spec.alternate && octal ? 1 : 0);
+  const int64_t length = static_cast<int64_t>(digits.size()) + spec.inserted_zeros;
+  lead.zeros = static_cast<int>(
+      std::max<int64_t>((spec.hasPrecision() ? spec.precision : 1) - length, spec.alternate && octal ? 1 : 0));
   if (spec.hasPrecision()) spec.zero_pad = false;
 
   return emit_padded(spec, lead, length, [&] {

@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "shared/format/format.h"
 
 inline constexpr int32_t kNoPrecision = -32000;
+
+// Lengths are summed in 64 bits; a field or a text longer than this fails, as its length is returned in an int.
+inline constexpr int64_t kLongestText = std::numeric_limits<int>::max();
 
 struct gen_fmtspec {
   bool hasPrecision() const { return precision != kNoPrecision; }
@@ -32,9 +36,9 @@ struct gen_fmtspec {
   char conversion = '\0';
 };
 
-// Outputs a padded field and returns its length, or -1 when a wide character does not convert. The body is one
-// character or a string, narrow or wide, as the record says; otherwise it is the text of a number with an optional
-// sign.
+// Outputs a padded field and returns its length, or -1 when a wide character does not convert or the field would be
+// longer than kLongestText; such a field outputs nothing. The body is one character or a string, narrow or wide, as the
+// record says; otherwise it is the text of a number with an optional sign.
 int gen_fmt_field(const gen_fmtspec& spec, const void* body);
 
 // These output nothing when the record only counts.
@@ -48,10 +52,13 @@ struct FieldLead {
   int zeros = 0;
 };
 
-// Outputs the lead and, through `emit_body`, a body of `body_length` bytes, padded to the width. Returns the length.
+// Outputs the lead and, through `emit_body`, a body of `body_length` bytes, padded to the width. Returns the length,
+// or -1 without output when that is longer than kLongestText.
 template <typename EmitBody>
-int emit_padded(const gen_fmtspec& spec, FieldLead lead, int body_length, EmitBody emit_body) {
-  const int length = static_cast<int>(lead.sign.size() + lead.prefix.size()) + lead.zeros + body_length;
+int emit_padded(const gen_fmtspec& spec, FieldLead lead, int64_t body_length, EmitBody emit_body) {
+  const int64_t unpadded = static_cast<int64_t>(lead.sign.size() + lead.prefix.size()) + lead.zeros + body_length;
+  if (unpadded > kLongestText) return -1;
+  const auto length = static_cast<int>(unpadded);
   const int padding = std::max(spec.width - length, 0);
   if (!spec.output) return length + padding;
 

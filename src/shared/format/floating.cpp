@@ -31,7 +31,7 @@ std::string_view without_trailing_zeros(std::string_view digits) {
 
 struct DecimalForm {
   bool fixed = false;
-  int precision = 0;
+  int64_t precision = 0;  // The fixed form of %g may go a few digits beyond the record's.
   bool trim_zeros = false;
 };
 
@@ -45,18 +45,18 @@ DecimalForm choose_form(const gen_fmtspec& spec, double value) {
   int exponent = gen_dtoa_digits(digits.data(), value, significant, false, spec.long_double);
   if (exponent < kLowestFixedExponent || exponent > significant) return {false, significant - 1, !spec.alternate};
   if (value == 0) exponent = 1;
-  return {true, significant - exponent, !spec.alternate};
+  return {true, int64_t{significant} - exponent, !spec.alternate};
 }
 
 // A run of `count` digits, which goes on in zeros where the text ends.
 struct DigitRun {
   const char* text = "";
-  int count = 0;
+  int64_t count = 0;
 };
 
 // A decimal number between its sign and its padding.
 struct DecimalLayout {
-  int length() const {
+  int64_t length() const {
     return whole.count + static_cast<int>(point.size()) + fraction_zeros + fraction.count + exponent_length;
   }
 
@@ -84,12 +84,12 @@ DecimalLayout lay_out(char* digits, const gen_fmtspec& spec, double value) {
 
   DecimalLayout layout;
   if (before_point > 0) layout.whole = {digits, before_point};
-  layout.fraction_zeros = std::clamp(-before_point, 0, form.precision);
+  layout.fraction_zeros = static_cast<int>(std::clamp<int64_t>(-before_point, 0, form.precision));
   layout.fraction = {digits + gen_fmt_strnlen(digits, std::max(before_point, 0)),
                      form.precision - layout.fraction_zeros};
   if (form.trim_zeros) {
     const std::string_view fraction(layout.fraction.text, gen_fmt_strnlen(layout.fraction.text, layout.fraction.count));
-    layout.fraction.count = static_cast<int>(without_trailing_zeros(fraction).size());
+    layout.fraction.count = static_cast<int64_t>(without_trailing_zeros(fraction).size());
   }
   if (layout.fraction_zeros + layout.fraction.count > 0 || spec.alternate) layout.point = decimal_point();
   if (!form.fixed) {
@@ -161,7 +161,7 @@ int gen_fmt_hexfloat(FloatText& text, gen_fmtspec spec, double value) {
   return gen_fmt_field(spec, text.data());
 }
 
-void gen_fmt_zerofill(const char* text, int count, void* user_data, gen_fmt_putc output) {
+void gen_fmt_zerofill(const char* text, int64_t count, void* user_data, gen_fmt_putc output) {
   if (!output) return;
   for (; count > 0; --count) output(*text == '\0' ? '0' : *text++, user_data);
 }

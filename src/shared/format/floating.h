@@ -1,8 +1,10 @@
-// Inside the formatter: the conversions a, e, f and g. Those that take a record output a field and return its length.
+// Inside the formatter: the conversions a, e, f and g. Those that take a record output a field and return its length,
+// or -1 without output when it would be longer than kLongestText.
 #pragma once
 
 #include <array>
 #include <cstdarg>
+#include <cstdint>
 
 #include "shared/format/field.h"
 
@@ -21,4 +23,4 @@ int gen_fmt_hexfloat(FloatText& text, gen_fmtspec spec, double value);
 int gen_fmt_decfloat(FloatText& text, const gen_fmtspec& spec, double value);
 
 // Outputs `count` bytes: those of the text, then zeros.
-void gen_fmt_zerofill(const char* text, int count, void* user_data, gen_fmt_putc output);
+void gen_fmt_zerofill(const char* text, int64_t count, void* user_data, gen_fmt_putc output);

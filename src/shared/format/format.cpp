@@ -38,8 +38,9 @@ class Formatter {
     while (*cursor_ != '\0') {
       spec_ = blank_spec_;
       const int length = accept('%') ? directive() : literal();
-      if (length < 0) return -1;
-      count_ = clamp_to_int32(int64_t{count_} + length);
+      const int64_t count = int64_t{count_} + length;
+      if (length < 0 || count > kLongestText) return -1;
+      count_ = static_cast<int32_t>(count);
     }
     return count_;
   }

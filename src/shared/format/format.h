@@ -18,7 +18,7 @@
 using gen_fmt_putc = int (*)(int byte, void* user_data);
 
 // Formats through `output`, or only counts when that is null. Returns the length of the whole text, or -1 when a wide
-// character cannot be converted. A null format gives "(null)".
+// character cannot be converted or the text is longer than an int can count. A null format gives "(null)".
 int gen_vformat(void* user_data, gen_fmt_putc output, const char* format, va_list arguments);
 
 // Formats into a buffer, which is always terminated unless `size` is 0. Returns the length that the whole text needs,

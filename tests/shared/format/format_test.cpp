@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,44 @@ TEST(Format, BoundedOutputIsCutAndTerminated) {
   EXPECT_EQ(gen_snprintf(buffer.data(), 4, "%s", "abcdef"), 6);
   EXPECT_EQ(buffer, (std::array<char, 6>{"abc\0-"}));
   EXPECT_EQ(gen_snprintf(buffer.data(), 4, "x%lcy", 0x3042), -1);
+  EXPECT_STREQ(buffer.data(), "x");
+}
+
+// Asks for the length alone, as callers that allocate do, so that even the longest field outputs nothing.
+template <typename... Arguments>
+void expect_lengths(std::initializer_list<std::pair<const char*, int>> rows, Arguments... arguments) {
+  for (const auto& [format, length] : rows) EXPECT_EQ(gen_snprintf(nullptr, 0, format, arguments...), length) << format;
+}
+
+TEST(Format, LengthsUpToTheLargestIntCountAndLongerOnesFail) {
+  constexpr int kLongest = std::numeric_limits<int>::max();
+  constexpr int kLowest = std::numeric_limits<int>::min();
+  expect_lengths({{"%.2147483647d", kLongest},
+                  {"%+.2147483646d", kLongest},
+                  {"%+.2147483647d", -1},
+                  {"%#.2147483645x", kLongest},
+                  {"%#.2147483647x", -1},
+                  {"%2147483647.2147483647d", kLongest},
+                  {"% 2147483647.2147483647d", -1},
+                  {"%2147483647d", kLongest},
+                  {"%2147483647d.", -1}},
+                 1);
+  // A '*' width of the lowest int left-justifies in as many columns as an int can count.
+  expect_lengths({{"%*.*d", kLongest}, {"%+*.*d", -1}}, kLowest, kLongest, 1);
+  expect_lengths({{"%.2147483641e", kLongest},
+                  {"%.2147483647e", -1},
+                  {"%.2147483645f", kLongest},
+                  {"%.2147483647f", -1},
+                  {"%.2147483640a", kLongest},
+                  {"%.2147483647a", -1},
+                  {"%.2147483647g", 1},
+                  {"%#.2147483647g", -1}},
+                 1.0);
+  expect_lengths({{"%.2147483647g", 7}}, 0.03125);
+  expect_lengths({{"%*.*e", -1}, {"%*.*f", -1}, {"%*.*a", -1}, {"%*.*g", kLongest}}, kLowest, kLongest, 1.0);
+
+  std::array<char, 4> buffer{"---"};
+  EXPECT_EQ(gen_snprintf(buffer.data(), buffer.size(), "x%+.2147483647d", 1), -1);
   EXPECT_STREQ(buffer.data(), "x");
 }
 
