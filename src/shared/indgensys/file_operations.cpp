@@ -67,8 +67,6 @@ bool is_own_source(const char* from, const char* to) {
   return gen_samefile(from, to) || is_one_file(GenString(V_resolve(from, kViewpathRead)).get(), target.get());
 }
 
-int create_target(const char* to) { return gen_creat(to, kModeAllReadWrite); }
-
 // Renames `path` to a free name beside it and returns that name, which the caller releases with std::free; null, with
 // errno set, when the file stays where it is.
 char* move_aside(const char* path) {
@@ -99,19 +97,9 @@ int replace_keeping_until_done(const char* path, Replace replace) {
   return result;
 }
 
-int create_or_replace_target(const char* to) {
-  const int target = create_target(to);
-  if (target >= 0) return target;
-  const GenString own = expand_caret(to);
-  return replace_keeping_until_done(own.get(), [&] { return create_target(to); });
-}
-
-int copy_file(const char* from, const char* to, int (*create)(const char* to)) {
-  if (!from || !to) return fail_with_errno(ENOENT);
-  if (is_own_source(from, to)) return fail_with_errno(EINVAL);
-  Descriptor source(gen_open(from, kOpenReadOnly | kOpenBinary, 0));
-  if (!source) return -1;
-  Descriptor target(create(to));
+// A new `to` that did not receive every byte is removed.
+int copy_to_new_file(Descriptor source, const char* to) {
+  Descriptor target(gen_creat(to, kModeAllReadWrite));
   if (!target) return -1;
   crt_set_binary(target.get());
 
@@ -121,8 +109,25 @@ int copy_file(const char* from, const char* to, int (*create)(const char* to)) {
   return -1;
 }
 
-int copy_file_and_mode(const char* from, const char* to, int (*create)(const char* to)) {
-  if (copy_file(from, to, create) != 0) return -1;
+// Whether a `to` that cannot be overwritten, such as a read-only one, is replaced all the same.
+enum class Unwritable : bool { kRefused, kReplaced };
+
+int copy_file(const char* from, const char* to, Unwritable unwritable) {
+  if (!from || !to) return fail_with_errno(ENOENT);
+  if (is_own_source(from, to)) return fail_with_errno(EINVAL);
+  Descriptor source(gen_open(from, kOpenReadOnly | kOpenBinary, 0));
+  if (!source) return -1;
+
+  const GenString target = expand_caret(to);
+  if (V_rawaccess(target.get(), kAccessExists) != 0) return copy_to_new_file(std::move(source), to);
+  // A directory moved aside would stay behind under the free name.
+  if (gen_isdir(target.get()) == 1) return fail_with_errno(EISDIR);
+  if (unwritable == Unwritable::kRefused && V_rawaccess(target.get(), kAccessWrite) != 0) return -1;
+  return replace_keeping_until_done(target.get(), [&] { return copy_to_new_file(std::move(source), to); });
+}
+
+int copy_file_and_mode(const char* from, const char* to, Unwritable unwritable) {
+  if (copy_file(from, to, unwritable) != 0) return -1;
   gen_copyfilemode(to, from);
   return 0;
 }
@@ -209,13 +214,11 @@ int gen_movefile_transacted(const char* from, const char* to) {
   return from && to && gen_isvistaorlater() && move_file_transacted(from, to) ? 0 : gen_rename(from, to);
 }
 
-int gen_copyfile(const char* from, const char* to) { return copy_file(from, to, create_target); }
+int gen_copyfile(const char* from, const char* to) { return copy_file(from, to, Unwritable::kRefused); }
 
-int gen_copyfile_mode(const char* from, const char* to) { return copy_file_and_mode(from, to, create_target); }
+int gen_copyfile_mode(const char* from, const char* to) { return copy_file_and_mode(from, to, Unwritable::kRefused); }
 
-int gen_copyfile_retry(const char* from, const char* to) {
-  return copy_file_and_mode(from, to, create_or_replace_target);
-}
+int gen_copyfile_retry(const char* from, const char* to) { return copy_file_and_mode(from, to, Unwritable::kReplaced); }
 
 int gen_truncate(const char* path, int64_t length) {
   const Descriptor file(gen_rawopen(path, kOpenReadWrite | kOpenBinary, 0));

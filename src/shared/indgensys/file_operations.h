@@ -34,7 +34,8 @@ int gen_removefilesbyext(const char* dir, const char* extension);
 // move.
 int gen_rename(const char* from, const char* to);
 
-// gen_rename, or else a copy. Once that is complete, a source that cannot be removed is no failure.
+// gen_rename, or else a copy. Once that is complete, a source that cannot be removed is no failure. `to` survives a
+// failed move.
 int gen_movefile(const char* from, const char* to);
 
 // Moves what it can of the files with `extension`, or of all files for "*", and returns 0.
@@ -43,11 +44,12 @@ int gen_movefiles(const char* from_dir, const char* to_dir, const char* extensio
 // Replaces `to` in one transaction where the system offers that, else by gen_rename.
 int gen_movefile_transacted(const char* from, const char* to);
 
-// Copies byte for byte. A copy that fails half-way is removed; a file is never copied onto itself, under any name.
+// Copies byte for byte; a file is never copied onto itself, under any name. A `to` that exists stays as it was until
+// every byte has arrived, and survives a failed copy; a new one that fails half-way is removed.
 int gen_copyfile(const char* from, const char* to);
 
-// These also copy the mode. gen_copyfile_retry replaces a `to` that cannot be overwritten, such as a read-only one, and
-// keeps it when no new file can take its place.
+// These also copy the mode, and gen_copyfile_retry replaces even a `to` that cannot be overwritten, such as a read-only
+// one.
 int gen_copyfile_mode(const char* from, const char* to);
 inline constexpr auto& gen_copyfile_keepmode = gen_copyfile_mode;
 int gen_copyfile_retry(const char* from, const char* to);

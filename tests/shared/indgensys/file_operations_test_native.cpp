@@ -11,6 +11,7 @@
 
 #include "shared/indgensys/directory.h"
 #include "shared/indgensys/file_identity.h"
+#include "shared/indgensys/file_info.h"
 #include "shared/indgensys/file_operations.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_fixtures.h"
@@ -54,6 +55,22 @@ TEST(FileFailure, AReadErrorIsNotTheEndOfTheSource) {
   EXPECT_EQ(errno, EIO);
   EXPECT_FALSE(here.exists("copy"));
   EXPECT_EQ(gen_comparefiles("/proc/self/mem", "/proc/self/mem"), -1);
+}
+
+TEST(FileFailure, AFailedCopyOrMoveLeavesTheFileItWasToReplace) {
+  const WorkingDirectory here;
+  for (const auto replace : {gen_copyfile, gen_copyfile_mode, gen_copyfile_retry, gen_movefile}) {
+    for (const bool read_only : {false, true}) {
+      SCOPED_TRACE(read_only ? "read-only" : "writable");
+      here.write("to", "old");
+      if (read_only) gen_makereadonly("to", 0);
+      EXPECT_EQ(replace("/proc/self/mem", "to"), -1);
+      EXPECT_EQ(here.read("to"), "old");
+      EXPECT_EQ(gen_getfilemode("to", nullptr) & 0200, read_only ? 0U : 0200U);
+      EXPECT_EQ(gen_listdir(".", nullptr), 3);
+      gen_removefile("to");
+    }
+  }
 }
 
 TEST_IN_CHILD(FileFailure, AFullDiskLeavesNoPartialCopy) {
