@@ -163,8 +163,10 @@ int gen_removefile(const char* path) {
 }
 
 int gen_removetree(const char* dir, bool remove_dir) {
-  remove_entries(dir);
-  return remove_dir ? crt_rmdir(or_empty(dir)) : 0;
+  const std::string name = system_directory_name(or_empty(dir));
+  // A link at the top is removed, not entered, as one inside is; gen_cleardir of one still empties what it leads to.
+  if (!remove_dir || !is_reparse_point(name.c_str())) remove_entries(dir);
+  return remove_dir ? crt_rmdir(name.c_str()) : 0;
 }
 
 int gen_rmtree(const char* dir) { return gen_removetree(dir, true); }

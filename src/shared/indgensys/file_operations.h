@@ -18,8 +18,8 @@ bool gen_mkdirs(const char* path, uint32_t mode);
 // Removes a file, read-only or not, but no directory. A file that stays keeps its mode.
 int gen_removefile(const char* path);
 
-// Removes all that it can from `dir`. A junction or link inside is removed, not entered. With `remove_dir` the result
-// is that of removing `dir` itself, else 0.
+// Removes all that it can from `dir`. A junction or link inside is removed, not entered, and so is `dir` itself when it
+// is one and `remove_dir` is set. With `remove_dir` the result is that of removing `dir` itself, else 0.
 int gen_removetree(const char* dir, bool remove_dir);
 int gen_rmtree(const char* dir);
 int gen_cleardir(const char* dir);

@@ -12,6 +12,9 @@ std::optional<std::string> full_path_name(const char* path, size_t capacity);
 enum class PathKind { kMissing, kFile, kDirectory };
 PathKind path_kind(const char* path);
 
+// True for a junction or a symbolic link itself, whatever it leads to.
+bool is_reparse_point(const char* path);
+
 // Tells a file from every other, whichever link, short name or drive letter leads to it.
 struct FileId {
   uint64_t volume = 0;

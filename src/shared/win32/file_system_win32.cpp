@@ -50,6 +50,11 @@ PathKind path_kind(const char* path) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kDirectory : PathKind::kFile;
 }
 
+bool is_reparse_point(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::optional<FileId> file_id(const char* path) {
   // Opened for no access, the file can be asked even while another process holds it alone.
   const Handle file(

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,23 @@
 
 namespace {
 
-TEST(FileFailure, ALinkInATreeIsRemovedButNotEntered) {
+TEST(FileFailure, ALinkIsRemovedButNotEntered) {
   const WorkingDirectory here;
   here.write("outside/precious", "");
-  std::filesystem::create_directory_symlink(here.path("outside"), here.makeDirectory("tree") + "/link");
-  EXPECT_EQ(gen_rmtree("tree"), 0);
-  EXPECT_TRUE(here.exists("outside/precious"));
+  for (const auto& [link, tree] : {std::pair{"tree/link", "tree"}, {"link", "link"}, {"link", "link/"}}) {
+    SCOPED_TRACE(tree);
+    here.makeDirectory("tree");
+    std::filesystem::create_directory_symlink(here.path("outside"), here.path(link));
+    EXPECT_EQ(gen_rmtree(tree), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(here.path(link)));
+    EXPECT_TRUE(here.exists("outside/precious"));
+    std::filesystem::remove(here.path("link"));
+    std::filesystem::remove_all(here.path("tree"));
+  }
+
+  std::filesystem::create_directory_symlink(here.path("outside"), "link");
+  EXPECT_EQ(gen_cleardir("link"), 0);
+  EXPECT_TRUE(gen_isemptydir("outside"));
 }
 
 TEST(FileFailure, AMoveOntoItselfByAnotherRouteKeepsTheFile) {

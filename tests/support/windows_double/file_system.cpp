@@ -32,6 +32,11 @@ PathKind path_kind(const char* path) {
   return runs ? PathKind::kFile : PathKind::kMissing;
 }
 
+bool is_reparse_point(const char* path) {
+  struct stat status = {};
+  return lstat(linux_path(path).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 std::optional<FileId> file_id(const char* path) {
   struct stat status = {};
   if (stat(linux_path(path).c_str(), &status) != 0) return std::nullopt;
