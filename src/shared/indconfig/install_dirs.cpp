@@ -149,6 +149,7 @@ bool gen_isidesequence() {
 }
 
 char* gen_readredirecttools(const char* directory, bool ignore_environment) {
+  if (!directory) return nullptr;
   const GenString line(gen_readfirstline_in(directory, ".redirect_tools", nullptr, nullptr));
   if (!line) return nullptr;
   return gen_resolvepath(directory, ignore_environment ? line.get() : gen_getenv(gen_redirecttoolsenv(), line.get()));

@@ -33,8 +33,8 @@ bool gen_settoolsinstalldir(const char* directory);
 // Whether the defaults next to the program hold ".ide_sequence".
 bool gen_isidesequence();
 
-// The directory that ".redirect_tools" in `directory` names; null without that file. Unless told to ignore it, the
-// environment variable that gen_redirecttoolsenv names overrides what the file says.
+// The directory that ".redirect_tools" in `directory` names; null without that file or for a null `directory`. Unless
+// told to ignore it, the environment variable that gen_redirecttoolsenv names overrides what the file says.
 char* gen_readredirecttools(const char* directory, bool ignore_environment);
 const char* gen_redirecttoolsenv();
 

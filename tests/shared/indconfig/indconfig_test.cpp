@@ -13,6 +13,7 @@
 #include "shared/indgensys/environment.h"
 #include "shared/indgensys/program.h"
 #include "shared/version/version.h"
+#include "shared/viewpath/viewpath.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/child_process.h"
 #include "tests/support/library_string.h"
@@ -112,6 +113,9 @@ TEST_IN_CHILD(InstallDirs, TheEnvironmentRedirectsToolsOnlyWhereTheMarkerIs) {
   machine.write("bin/.redirect_tools", "../marked\n");
   EXPECT_EQ(machine.nameOf(gen_readredirecttools(directory.c_str(), false)), "chosen");
   EXPECT_EQ(machine.nameOf(gen_readredirecttools(directory.c_str(), true)), "marked");
+
+  ASSERT_EQ(V_chdir(directory.c_str()), 0);
+  EXPECT_EQ(gen_readredirecttools(nullptr, true), nullptr);
 }
 
 TEST_IN_CHILD(InstallDirs, WhatIsUnknownGivesNullAndWarnsOnce) {
