@@ -2,8 +2,8 @@
 #pragma once
 
 // Folds doubled separators, "." and "..", and drops a trailing separator, in place. A path that is or becomes empty
-// turns into ".", so the buffer holds at least two bytes. A ".." with nothing before it stays. A path with more than
-// 128 components is reported, and its remainder is left as it is. Returns `path`.
+// turns into ".", so the caller's buffer must hold at least two bytes, even for "". A ".." with nothing before it
+// stays. A path with more than 128 components is reported, and its remainder is left as it is. Returns `path`.
 char* V_compath(char* path);
 
 // The same for a path that begins with '/'; any other is left alone. The first component that follows a folded "." or
