@@ -44,7 +44,7 @@ uint32_t wait_for_activity(std::span<void* const> handles, int32_t ms);
 // Returns once an asynchronous procedure call or a completion routine has run.
 void wait_for_procedure_call();
 
-// The system's description of an error code; empty when it has none.
+// The system's description of an error code, an insert such as "%1" left as it stands; empty when it has none.
 std::string describe_wait_error(uint32_t error);
 
 // The sockets of one select call. Duplicates are kept; those beyond the capacity are dropped.

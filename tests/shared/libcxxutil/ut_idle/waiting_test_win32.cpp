@@ -9,6 +9,7 @@
 
 #include "shared/gen_switch/gen_switch.h"
 #include "shared/libcxxutil/ut_clock.h"
+#include "shared/libcxxutil/ut_idle/waiting.h"
 #include "shared/owners/handle.h"
 #include "shared/owners/scope_exit.h"
 #include "tests/shared/libcxxutil/ut_idle/scripted_listeners.h"
@@ -291,6 +292,11 @@ TEST_F(Objects, TooManyFailTheWaitButNotTheStep) {
   const std::string report = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(report.starts_with("Wait failed: ")) << report;
   EXPECT_GT(report.size(), 20U);
+}
+
+TEST(WaitError, DescriptionKeepsTheInsertsOfTheSystemsText) {
+  const std::string description = describe_wait_error(ERROR_BAD_EXE_FORMAT);
+  EXPECT_NE(description.find("%1"), std::string::npos) << description;
 }
 
 class Signals : public NotifierTest {
