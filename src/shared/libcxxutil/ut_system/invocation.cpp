@@ -19,8 +19,10 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kChangeDirectory = "cd ";
 
+// Outside quotes the command interpreter acts on its operators and parts a batch file's arguments at its separators.
+constexpr std::string_view kSpecialToInterpreter = "|<>^(),;=";
+
 // The command interpreter acts on the first outside quotes only. No quoting protects the second.
-constexpr std::string_view kInterpreterOperators = "|<>^()";
 constexpr std::string_view kUnquotableForInterpreter = "\"%\r\n";
 
 bool holds_any(std::string_view text, std::string_view characters) {
@@ -52,7 +54,7 @@ std::string interpreter_line(const std::string& interpreter, const std::string& 
 
 bool needs_quotes(std::string_view argument, bool interpreted) {
   return argument.empty() || holds_any(argument, " \t\"") || (ut_quote_ampersand != 0 && holds_any(argument, "&")) ||
-         (interpreted && holds_any(argument, kInterpreterOperators));
+         (interpreted && holds_any(argument, kSpecialToInterpreter));
 }
 
 // To the child's run-time, backslashes are escapes only in a run that ends at a quote, the closing one included.

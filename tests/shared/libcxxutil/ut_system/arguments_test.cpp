@@ -100,7 +100,8 @@ TEST(Invocation, QuotesWhatTheChildWouldTakeApart) {
 
 TEST(Invocation, KeepsTheInterpreterFromActingOnArguments) {
   const ScopedVariable interpreter("COMSPEC", "cmd.exe");
-  EXPECT_EQ(invoke({"a.BAT", "x&y", "p|q", "(", "z"}), R"(cmd.exe|cmd.exe /c ""a.BAT" "x&y" "p|q" "(" z"|-)");
+  EXPECT_EQ(invoke({"a.BAT", "x&y", "p|q", "(", "z", "a,b", "c;d", "e=f"}),
+            R"(cmd.exe|cmd.exe /c ""a.BAT" "x&y" "p|q" "(" z "a,b" "c;d" "e=f""|-)");
   EXPECT_EQ(invoke({"a.cmd", ">f", "^"}), R"(a.cmd|"a.cmd" ">f" "^"|-)");
   for (const char* program : {"a.bat", "a.cmd"})
     for (const char* argument : {"\"&calc", "%PATH%", "a\nb", "a\rb"})

@@ -56,6 +56,15 @@ TEST(Command, ArgumentOfABatchFileStartsNoOtherCommand) {
   EXPECT_FALSE(scratch.exists("marker"));
 }
 
+TEST(Command, BatchFileReceivesArgumentsWithSeparatorsWhole) {
+  const ScratchDirectory scratch;
+  const std::string script = scratch.write("show.bat", "@echo [%~1][%~2][%~3]\r\n");
+  const char* const argv[] = {script.c_str(), "a,b", "c;d", "e=f", nullptr};
+  UTCommand command(argv, -1);
+  command.setCollectStdout(true);
+  EXPECT_EQ(output_of(command), "[a,b][c;d][e=f]\n");
+}
+
 TEST(Command, CapturesMoreThanThePipesHoldOnBothStreams) {
   const auto command = child_command({"flood", "100000"});
   command->setCollectStderr(true);
