@@ -9,6 +9,7 @@
 #include "shared/libcxxutil/ut_system/invocation.h"
 #include "shared/libcxxutil/ut_system/ut_argv.h"
 #include "shared/libcxxutil/ut_system/ut_command_line.h"
+#include "shared/libcxxutil/ut_system/ut_documents.h"
 #include "shared/libcxxutil/ut_system/ut_spawn.h"
 #include "shared/owners/scope_exit.h"
 #include "tests/shared/libcxxutil/ut_system/fixtures.h"
@@ -61,6 +62,17 @@ TEST(SplitCommandLine, ToAListDecodesAndGivesNullForNoWords) {
   list->join("|", &joined);
   EXPECT_EQ(joined.view(), "-sh|a b");
   EXPECT_EQ(ut_split_command_line_to_list("", true), nullptr);
+}
+
+TEST(SplitRegisteredCommand, TakesOnlyDoubleQuotes) {
+  const std::pair<const char*, Words> cases[] = {
+      {R"(C:\Users\O'Brien\browser.exe %1)", {R"(C:\Users\O'Brien\browser.exe)", "%1"}},
+      {R"("C:\Program Files\web\" -url="%1" '-x y')", {R"(C:\Program Files\web\)", "-url=%1", "'-x", "y'"}},
+      {" \ta\\\"b c\" b\"\"c \"\" \t", {R"(a\b c)", "bc", ""}},
+      {R"(a "open end)", {"a", "open end"}},
+      {" \t", {}},
+  };
+  for (const auto& [command, words] : cases) EXPECT_EQ(split_registered_command(command), words) << command;
 }
 
 TEST(Argv, InsertsCopiesOnlyAtPositionsThatExist) {

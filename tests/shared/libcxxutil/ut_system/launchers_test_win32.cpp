@@ -152,6 +152,22 @@ TEST(Browser, AddressStaysOneArgument) {
   EXPECT_EQ(recorder.takeArguments(), "[http://a -evil]");
 }
 
+TEST(Browser, AddressCannotChooseTheProgram) {
+  const struct {
+    const char* browser;
+    const char* address;
+  } cases[] = {{"O'Brien/browser.exe", R"(x\..\..\other.exe)"}, {"%1.exe", "other"}};
+  for (const auto& [browser, address] : cases) {
+    Recorder recorder;
+    const std::string program = recorder.install(browser);
+    recorder.install("other.exe");
+    const PrivateClasses classes;
+    classes.setBrowser(program + " %1");
+    EXPECT_TRUE(ut_open_url(address, nullptr, 0)) << browser;
+    EXPECT_EQ(recorder.takeArguments(), '[' + std::string(address) + ']') << browser;
+  }
+}
+
 TEST(OpenDocument, AnswersWhetherTheShellAcceptedIt) {
   Recorder recorder;
   EXPECT_TRUE(ut_open_document(recorder.install("viewer.exe").c_str()));
