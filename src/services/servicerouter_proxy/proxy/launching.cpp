@@ -1,10 +1,12 @@
 // The plugins that this process starts at the router's request.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "services/servicerouter_proxy/servicerouter_proxy.h"
 #include "shared/indgen/path.h"
+#include "shared/indgen/strings.h"
 #include "shared/indgensys/environment.h"
 #include "shared/libcxxutil/ut_system/ut_child_wait.h"
 #include "shared/libcxxutil/ut_system/ut_command.h"
@@ -17,16 +19,20 @@ constexpr uint32_t kFewestArguments = 7;
 
 constexpr int32_t kChildPatienceMs = 30000;
 
-// Sets variables from alternating names and values until the end of the scope. An odd number of entries sets none.
+// A name with '=' in it would set another variable, which could then not be restored.
+bool is_variable_name(const char* name) { return !is_null_or_empty(name) && !std::strchr(name, '='); }
+
+// Sets variables from alternating names and values until the end of the scope. An odd number of entries sets none, and
+// a pair without a proper name is passed over.
 class ScopedEnvironment {
  public:
   explicit ScopedEnvironment(ServiceRouterStringList pairs) {
     if (pairs.count % 2 != 0) return;
     for (uint32_t index = 0; index < pairs.count; index += 2) {
       const char* name = pairs.data[index];
-      if (!name) continue;
-      saved_.emplace_back(name, GenString(gen_strdup(gen_getenv_nonempty(name))));
-      gen_setenv(name, pairs.data[index + 1]);
+      if (!is_variable_name(name)) continue;
+      GenString previous(gen_strdup(gen_getenv_nonempty(name)));
+      if (gen_setenv(name, pairs.data[index + 1])) saved_.emplace_back(name, std::move(previous));
     }
   }
 

@@ -63,7 +63,7 @@ TEST(Launching, ProxyWaitsForItsChildrenOnlyWhenToldTo) {
 TEST(Launching, FailureIsAnsweredAndLeavesTheEnvironmentAsItWas) {
   Lines options;
   for (const char* order : {"StartPlugin a,b,c,d,e,f 1 null none", "StartPlugin a,b,c,null,e,f,g 2 null none",
-                            "StartPlugin missing,b,c,d,e,f,g 3 nowhere KEPT,x,null,y,KEPT,z,ADDED,w"}) {
+                            "StartPlugin missing,b,c,d,e,f,g 3 nowhere KEPT=evil,v,KEPT,x,null,y,KEPT,z,ADDED,w"}) {
     options.insert(options.end(), {"--on", "RequestLocation", order});
   }
   Rig rig(options);
