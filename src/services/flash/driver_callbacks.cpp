@@ -82,8 +82,7 @@ void get_block_data(Routine routine, uint64_t bi, int32_t block, uint8_t* buf, i
   send(routine, bi, block, &answer, bytes_copied);
 
   // A driver that believed in bytes which never came would program whatever its buffer held before.
-  const int32_t copied = copy_elements(answer, buf, bufsize);
-  if (copied < bufsize) *bytes_copied = std::min(*bytes_copied, copied);
+  *bytes_copied = std::clamp(*bytes_copied, 0, copy_elements(answer, buf, bufsize));
 }
 
 }  // namespace

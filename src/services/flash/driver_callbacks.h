@@ -137,8 +137,8 @@ int32_t block_erase_elapsed_s(uint64_t bi, int32_t block);
 
 // ---- The host's data for a block
 
-// These copy at most `bufsize` bytes. *bytes_copied is the host's own figure, and may exceed `bufsize`; but where the
-// answer left part of `buf` unfilled, it is no more than was copied.
+// These copy at most `bufsize` bytes. *bytes_copied is the host's own figure, but never more than were copied into
+// `buf`, nor less than 0.
 void get_block_buffer(uint64_t bi, int32_t block, uint8_t* buf, int32_t bufsize, int32_t* bytes_copied);
 void get_blank_map(uint64_t bi, int32_t block, uint8_t* buf, int32_t bufsize, int32_t* bytes_copied);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -190,12 +191,26 @@ TEST_F(DriverCallbacks, FitOddAnswersToTheCaller) {
     target_readarray8(ti, 0, buffer.data() + 2, -1, nullptr);
     EXPECT_EQ(buffer, (Bytes{1, 2, 0}));
 
-    int32_t copied = 0;
-    answerWith("buffer:{ count:0x8 data:(0x2 )[ 0x7 0x8  ]  } bytes_copied:0x8 ");
-    get_block_buffer(bi, 0, buffer.data(), 2, &copied);
-    EXPECT_EQ(copied, 8);
-    get_block_buffer(bi, 0, buffer.data(), 3, &copied);
-    EXPECT_EQ(std::pair(buffer, copied), std::pair(Bytes{7, 8, 0}, 2));
+    // The host's bytes_copied counts only as far as the bytes that came.
+    const struct {
+      std::string answer;
+      int32_t bufsize;
+      Bytes buffer;
+      int32_t copied;
+    } blocks[] = {
+        {"buffer:{ count:0x8 data:(0x2 )[ 0x7 0x8  ]  } bytes_copied:0x8 ", 2, {7, 8, 0}, 2},
+        {"buffer:{ count:0x8 data:(0x2 )[ 0x7 0x8  ]  } bytes_copied:0x8 ", 3, {7, 8, 0}, 2},
+        {"buffer:{ count:0x3 data:(0x3 )[ 0x4 0x5 0x6  ]  } bytes_copied:0x7fffffff ", 3, {4, 5, 6}, 3},
+        {"buffer:{ count:0x3 data:(0x3 )[ 0x4 0x5 0x6  ]  } bytes_copied:0xfffffff0 ", 3, {4, 5, 6}, 0},
+    };
+    for (const auto& block : blocks) {
+      SCOPED_TRACE(block.answer);
+      answerWith(block.answer);
+      std::ranges::fill(buffer, 0);
+      int32_t copied = 0;
+      get_block_buffer(bi, 0, buffer.data(), block.bufsize, &copied);
+      EXPECT_EQ(std::pair(buffer, copied), std::pair(block.buffer, block.copied));
+    }
 
     EXPECT_EQ(target_pad_addr32(ti, 0x80000000), 0x80000000U);
     answerWith("address:{ 0xffffffff80000000  } ");
