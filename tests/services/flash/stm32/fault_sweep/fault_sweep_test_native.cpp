@@ -1,8 +1,9 @@
 // Fails the first request of an operation, then the second, and so on to its end.
-#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,28 @@ void let_the_controller_finish(CheckedRig& rig) {
   }
 }
 
+// The flash-word controller's erase ends with a write of 0 to the control register, which leaves erase mode, and the
+// driver does not look at the lock first. When the start failed before the unlock was done, a host that did not ask
+// hears nothing of it and polls on, and that one write reaches the locked register, which ignores it. Only this write
+// of 0 as the last request of an erase is harmless; any other write to a locked register is a fault.
+constexpr int kFlashWordVariant = 5;
+constexpr uint32_t kFlashWordControl = 0x0C;
+constexpr char kLockedControlWriteOfZero[] = "a write to the locked control register: 0x00000000";
+
+void excuse_unheard_end_of_erase(CheckedRig& rig, const Operation& operation, bool einfo_set) {
+  const sim::Device& device = rig.board.device();
+  std::vector<std::string>& violations = rig.board.violations();
+  if (einfo_set || operation.attempt != erase || device.variant != kFlashWordVariant || violations.empty() ||
+      violations.back() != kLockedControlWriteOfZero) {
+    return;
+  }
+  const sim::Request& last = rig.host.transcript.back();
+  if (last.name == "target_write" && last.fields["data"].number == 0 &&
+      last.fields["address"].address() == device.banks[0].registers + kFlashWordControl) {
+    violations.pop_back();
+  }
+}
+
 // False once the operation has fewer than n requests. A request that carries no error information cannot be failed
 // with an error reply; the operation must then succeed as though nothing had struck.
 bool strike(const Memory& memory, const Operation& operation, sim::Fault fault, bool einfo_set, size_t n) {
@@ -109,8 +132,7 @@ bool strike(const Memory& memory, const Operation& operation, sim::Fault fault, 
     EXPECT_TRUE(first.right) << "a failure called a success";
   }
 
-  // A host that did not ask hears nothing of a failed unlock and polls on, which writes to the locked register in vain.
-  if (!einfo_set) std::erase(rig.board.violations(), "a write to the locked control register: 0x00000000");
+  excuse_unheard_end_of_erase(rig, operation, einfo_set);
 
   EXPECT_TRUE(fault == sim::Fault::cut || rig.host.connected()) << "an error reply ended the connection";
   if (rig.host.connected()) {
