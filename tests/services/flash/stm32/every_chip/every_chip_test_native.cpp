@@ -1,14 +1,15 @@
-// Every device id and layout, through the DLL and the shipped chip database.
+// Every device id and layout, with the shipped chip database, through the DLL and in this process.
+#include <functional>
 #include <set>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "sim/host/dll_link.h"
 #include "sim/rig/crc32.h"
 #include "sim/rig/user_directory.h"
-#include "tests/services/flash/stm32/checked_rig.h"
+#include "tests/services/flash/stm32/scenario.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -45,26 +46,43 @@ void rewrite_block(CheckedRig& rig, const sim::DeviceBlock& block) {
   EXPECT_EQ(crc.value, sim::crc32(data));
 }
 
-TEST(EveryChip, IsDetectedErasedProgrammedAndChecksummedWithNothingElseChanged) {
+// The library reads its chip database once, so each user directory needs a copy of the library of its own: a relay
+// of its own, or a process of its own.
+void with_fresh_library(bool dll, const std::function<void(sim::Link&)>& body) {
+  if (dll) {
+    sim::DllLink link;
+    return body(link);
+  }
+  run_in_child([&] {
+    sim::InProcessLink link({initializeService, negotiate, driveIdle, shutdownService});
+    body(link);
+  });
+}
+
+SCENARIO_SUITE(EveryChip);
+
+TEST_P(EveryChip, IsDetectedErasedProgrammedAndChecksummedWithNothingElseChanged) {
   std::set<std::string_view> entries;
   std::set<uint32_t> ids;
-  for (const sim::Device& device : sim::all_devices()) entries.insert(sim::entry_to_name(device));
-
-  // The library reads its database once, so each user directory needs a process of its own.
-  for (const std::string_view entry : entries) {
-    const sim::UserDirectory user_directory(entry);
-    sim::DllLink link;
-    for (const sim::Device& device : sim::all_devices()) {
-      if (sim::entry_to_name(device) != entry) continue;
-      ids.insert(device.id);
-      CheckedRig rig(link, device.name, user_directory.path());
-      for (size_t bank = 0; bank < rig.host.banks.size(); ++bank) {
-        rig.select(bank);
-        for (const sim::DeviceBlock& block : ends_of_runs(device.banks[bank].blocks)) rewrite_block(rig, block);
-      }
-    }
+  for (const sim::Device& device : sim::all_devices()) {
+    entries.insert(sim::entry_to_name(device));
+    ids.insert(device.id);
   }
   EXPECT_EQ(ids.size(), 53U);
+
+  for (const std::string_view entry : entries) {
+    with_fresh_library(GetParam(), [entry](sim::Link& link) {
+      const sim::UserDirectory user_directory(entry);
+      for (const sim::Device& device : sim::all_devices()) {
+        if (sim::entry_to_name(device) != entry) continue;
+        CheckedRig rig(link, device.name, user_directory.path());
+        for (size_t bank = 0; bank < rig.host.banks.size(); ++bank) {
+          rig.select(bank);
+          for (const sim::DeviceBlock& block : ends_of_runs(device.banks[bank].blocks)) rewrite_block(rig, block);
+        }
+      }
+    });
+  }
 }
 
 }  // namespace
