@@ -73,7 +73,7 @@ void shutdownService(int id);
 void GSwitch_SORegistrationCallback(const char* program, int argc, char** argv);
 
 /* Optional: hands over the callbacks of the host's trace log. Until then the library's records are dropped. The table
- * is defined in src/shared/orxlog/host_interface.h. */
+ * and the records are described in stm32_flash_service_log.h. */
 struct ORXLogRegistration;
 void OSPRA_SharedLibraryRegistrationCallbackV2(const struct ORXLogRegistration* table);
 

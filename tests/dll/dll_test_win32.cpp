@@ -12,6 +12,10 @@
 #include "tests/support/child_process.h"
 #include "tests/support/fake_host_log.h"
 
+// In c_host_log.c: a host's log in C, and the newest text record in its ring; 0 when that is no text.
+extern "C" const ORXLogRegistration* c_host_log();
+extern "C" int c_host_log_newest_text(uint32_t* type, const char** name, const char** text);
+
 namespace {
 
 using Names = std::set<std::string>;
@@ -133,6 +137,21 @@ TEST_IN_CHILD(Dll, HoldsAllNineSwitchesAndLogsItsWarningsToTheHost) {
             (std::vector<HostLogRecord>{{4, "warning", "warning: No ORX switch found for nope, ignoring\n"}}));
   EXPECT_STREQ(std::getenv("ORX_GSW_nope"), "1");
   EXPECT_STREQ(argv[1], "-ORXXnope") << "the host's vector is not changed";
+}
+
+TEST_IN_CHILD(Dll, WritesItsRecordsIntoTheRingOfAHostWrittenInC) {
+  const Dll dll;
+  dll.find<void(const ORXLogRegistration*)>("OSPRA_SharedLibraryRegistrationCallbackV2")(c_host_log());
+  const char* argv[] = {"p", "-ORXXnope"};
+  dll.find<void(const char*, int, const char**)>("GSwitch_SORegistrationCallback")("p", std::size(argv), argv);
+
+  uint32_t type = 0;
+  const char* name = "";
+  const char* text = "";
+  ASSERT_TRUE(c_host_log_newest_text(&type, &name, &text));
+  EXPECT_EQ(type, 4U);
+  EXPECT_STREQ(name, "warning");
+  EXPECT_STREQ(text, "warning: No ORX switch found for nope, ignoring\n");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/orxlog/host_interface.h"
+#include "stm32_flash_service.h"
+#include "stm32_flash_service_log.h"
 
 struct HostLogRecord {
   uint32_t type = 0;

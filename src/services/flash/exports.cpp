@@ -6,9 +6,9 @@
 #include "shared/indgeninit/load_order.h"
 #include "stm32_flash_service.h"
 
-// Included so that the compiler holds the public header to the declarations of the other three exports.
+// Included so that the compiler holds the public header to the declaration of the switch hand-over. The log's two
+// exports are defined against the public header itself.
 #include "shared/gen_switch/gen_switch.h"
-#include "shared/orxlog/host_interface.h"
 
 constinit bool initCalled = false;
 constinit SharedObjectServiceTable* sharedObjectServiceTable = nullptr;
