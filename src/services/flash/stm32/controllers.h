@@ -116,6 +116,7 @@ constexpr uint32_t kErase = bit(9);
 constexpr uint32_t kHalfPage = bit(10);
 constexpr uint32_t kFlashModes = kProgram | kErase | kHalfPage;  // EEPROM is written with none of them.
 constexpr uint32_t kKeptWhileProgramming = 0x5E7;                // The locks and bits 5 to 10, but not kErase.
+constexpr uint32_t kEepromWord = 4;                              // EEPROM is erased a word at a time.
 
 // The first lock is all that EEPROM needs; program flash needs this one opened after it.
 constexpr Lock kProgramLock{.guarded = kPecr, .locked = bit(1), .keyr = 0x10, .keys = {0x8C9DAEBF, 0x13141516}};

@@ -48,7 +48,7 @@ uint32_t sector_number(int32_t block) { return block >= 28 && block <= 31 ? bloc
 bool erase_eeprom_words(Bank& bank, uint32_t control, uint64_t address, uint32_t size) {
   using namespace half_page_controller;
   if (!bank.write(kPecr, control & ~kFlashModes)) return false;
-  for (uint64_t offset = 0; offset + 4 <= size; offset += 4) bank.writeWord(address + offset, 0);
+  for (uint64_t offset = 0; offset + kEepromWord <= size; offset += kEepromWord) bank.writeWord(address + offset, 0);
   return bank.error.ok();
 }
 
@@ -60,12 +60,13 @@ bool start_page_erase(Bank& bank, uint64_t address) {
   return bank.write(kPecr, command) && bank.write(kPecr, command | kProgram) && bank.writeWord(address, 0);
 }
 
-// This controller erases all of the page that holds an address, so a block that is not whole pages shares one with a
-// neighbour.
-bool is_whole_pages(Bank& bank, int32_t block, uint64_t address, uint32_t size) {
-  const int32_t page_bytes = bank.info.page_bytes;
-  if (page_bytes < 4) return bank.error.fail(kFailed, kPageBytesInvalid);
-  return (address % page_bytes == 0 && size % page_bytes == 0) || bank.failNoSuchBlock(block);
+// This controller erases all of the page that holds an address, and EEPROM a word at a time. A block that is not whole
+// pages shares one with a neighbour; one that is not whole words would keep its last bytes, or write across words.
+bool is_whole_units(Bank& bank, int32_t block, uint64_t address, uint32_t size) {
+  using namespace half_page_controller;
+  const int32_t unit = bank.info.eeprom ? int32_t{kEepromWord} : bank.info.page_bytes;
+  if (unit < 4) return bank.error.fail(kFailed, kPageBytesInvalid);
+  return (address % unit == 0 && size % unit == 0) || bank.failNoSuchBlock(block);
 }
 
 // No more than a page at a time. All pages but the last are waited for here.
@@ -80,7 +81,7 @@ bool erase_pages(Bank& bank, uint64_t address, uint32_t size) {
 
 bool erase_by_writing(Bank& bank, int32_t block, uint32_t size) {
   const std::optional<uint64_t> address = bank.blockAddress(block);
-  if (!address || !(bank.info.eeprom || is_whole_pages(bank, block, *address, size))) return false;
+  if (!address || !is_whole_units(bank, block, *address, size)) return false;
   const std::optional<uint32_t> control = prepare_controller(bank, block);
   if (!control) return false;
   return bank.info.eeprom ? erase_eeprom_words(bank, *control, *address, size) : erase_pages(bank, *address, size);

@@ -123,16 +123,23 @@ TEST_P(Erase, ANumberThatIsNoBlockReachesNoRegister) {
   }
 }
 
-TEST_P(Erase, ABlockThatIsNotWholePagesReachesNoRegister) {
-  // A page erase takes all of the page that holds the address, whatever the host believes the block to be.
-  const std::vector<sim::Region> geometries[] = {
-      {{.block_count = 2, .block_size = 384, .valid = true}},
-      {{.block_count = 1, .block_size = 128, .valid = true},
-       {.offset = 128, .first_block = 1, .block_count = 1, .block_size = 256, .valid = true}},
+TEST_P(Erase, ABlockThatIsNotWholePagesOrWordsReachesNoRegister) {
+  // A page erase takes all of the page that holds the address, and EEPROM is erased word by word, whatever the host
+  // believes the block to be.
+  const struct {
+    bool eeprom;
+    std::vector<sim::Region> geometry;
+  } cases[] = {
+      {false, {{.block_count = 2, .block_size = 384, .valid = true}}},
+      {false,
+       {{.block_count = 1, .block_size = 128, .valid = true},
+        {.offset = 128, .first_block = 1, .block_count = 1, .block_size = 256, .valid = true}}},
+      {true, {{.block_count = 2, .block_size = 6, .valid = true}}},
   };
-  for (const std::vector<sim::Region>& geometry : geometries) {
+  for (const auto& test : cases) {
     CheckedRig rig(link(), kL1);
-    rig.bank().regions = geometry;
+    if (test.eeprom) select_eeprom(rig);
+    rig.bank().regions = test.geometry;
     for (const int32_t block : {0, 1}) {
       EXPECT_EQ(rig.erase(block), (sim::Outcome{4, "Block " + std::to_string(block) + " is not a block of this bank"}));
     }
