@@ -14,8 +14,9 @@
 // That command with the address in place of its first "%1", or else after it. The address is not quoted.
 [[nodiscard]] char* ut_browser_command_line(const char* address, const char** error, int ignored);
 
-// Starts the browser and leaves it running. The address takes the place of the first "%1" among the arguments, or else
-// comes last as one of its own; whatever it holds, it stays within that argument and never reaches the program's name.
+// Starts the browser and leaves it running. The address takes the place of the first "%1" among the arguments, or else,
+// unless it is empty, comes last as one of its own; whatever it holds, it stays within that argument and never reaches
+// the program's name.
 bool ut_open_url(const char* address, const char** error, int ignored);
 
 // The words of a registered command, read as the system reads one: blanks and tabs outside double quotes part them and
