@@ -79,12 +79,17 @@ bool erase_pages(Bank& bank, uint64_t address, uint32_t size) {
   return true;
 }
 
-bool erase_by_writing(Bank& bank, int32_t block, uint32_t size) {
-  const std::optional<uint64_t> address = bank.blockAddress(block);
-  if (!address || !is_whole_units(bank, block, *address, size)) return false;
+// Where a block lies, as far as its erase needs to know.
+struct Extent {
+  uint64_t address = 0;  // Asked only where the controller erases what holds an address.
+  uint32_t size = 0;
+};
+
+bool erase_by_writing(Bank& bank, int32_t block, Extent extent) {
   const std::optional<uint32_t> control = prepare_controller(bank, block);
   if (!control) return false;
-  return bank.info.eeprom ? erase_eeprom_words(bank, *control, *address, size) : erase_pages(bank, *address, size);
+  return bank.info.eeprom ? erase_eeprom_words(bank, *control, extent.address, extent.size)
+                          : erase_pages(bank, extent.address, extent.size);
 }
 
 bool erase_flash_word_sector(Bank& bank, int32_t block) {
@@ -98,15 +103,27 @@ bool erase_flash_word_sector(Bank& bank, int32_t block) {
   return prepare_controller(bank, block) && bank.write(kCr1, command) && bank.write(kCr1, command | layout.start);
 }
 
-bool start_erase(Bank& bank, int32_t block) {
-  // A block of no size is a filler, or no block of the bank at all. Its number or address would reach a neighbour.
+// A block whose erase would reach a neighbour is refused before the controller is touched: a block of no size, which is
+// a filler or no block of the bank at all, and one that is not whole units of a controller that erases what holds an
+// address.
+std::optional<Extent> erasable_extent(Bank& bank, int32_t block) {
   const uint32_t size = f2_block_size(bank.bi, block);
-  if (size == 0) return bank.failNoSuchBlock(block);
+  if (size == 0) {
+    bank.failNoSuchBlock(block);
+    return std::nullopt;
+  }
+  if (bank.info.variant != kHalfPageVariant) return Extent{.size = size};
+  const std::optional<uint64_t> address = bank.blockAddress(block);
+  if (!address || !is_whole_units(bank, block, *address, size)) return std::nullopt;
+  return Extent{.address = *address, .size = size};
+}
+
+bool start_erase(Bank& bank, int32_t block, Extent extent) {
   switch (bank.info.variant) {
     case kPageVariant: return erase_by_address(bank, block);
     case kSectorVariant: return erase_by_number(bank, block, sector_number(block), sector_controller::kSectorNumbers);
     case kDoubleWordVariant: return erase_by_number(bank, block, block, double_word_controller::kPageNumbers);
-    case kHalfPageVariant: return erase_by_writing(bank, block, size);
+    case kHalfPageVariant: return erase_by_writing(bank, block, extent);
     case kFlashWordVariant: return erase_flash_word_sector(bank, block);
     default: return bank.failUnsupported();
   }
@@ -144,7 +161,8 @@ bool flash_word_erase_done(Bank& bank, int32_t block) {
 
 void stm32_start_block_erase(uint64_t bi, int32_t block, FlashError* err) {
   Bank bank(bi, err);
-  if (!open_for_writing(bank, block, err) || !start_erase(bank, block)) return;
+  const std::optional<Extent> extent = erasable_extent(bank, block);
+  if (!extent || !open_for_writing(bank, block, err) || !start_erase(bank, block, *extent)) return;
   if (get_timed_block(bi) == kNoBlock) start_block_timer(bi, block);
 }
 

@@ -143,9 +143,7 @@ TEST_P(Erase, ABlockThatIsNotWholePagesOrWordsReachesNoRegister) {
     for (const int32_t block : {0, 1}) {
       EXPECT_EQ(rig.erase(block), (sim::Outcome{4, "Block " + std::to_string(block) + " is not a block of this bank"}));
     }
-    EXPECT_EQ(take_writes(rig),
-              (Writes{{0x0C, 0x89ABCDEF}, {0x0C, 0x02030405}, {0x10, 0x8C9DAEBF}, {0x10, 0x13141516}}))
-        << "only the keys";
+    EXPECT_EQ(take_writes(rig), Writes{});
   }
 }
 
