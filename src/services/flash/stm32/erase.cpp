@@ -107,6 +107,11 @@ bool erase_flash_word_sector(Bank& bank, int32_t block) {
 // a filler or no block of the bank at all, and one that is not whole units of a controller that erases what holds an
 // address.
 std::optional<Extent> erasable_extent(Bank& bank, int32_t block) {
+  // A bank that was never detected may have no blocks either, but what it lacks is a controller.
+  if (bank.info.reg_base == 0) {
+    bank.failUnsupported();
+    return std::nullopt;
+  }
   const uint32_t size = f2_block_size(bank.bi, block);
   if (size == 0) {
     bank.failNoSuchBlock(block);

@@ -44,13 +44,18 @@ TEST_P(Service, ARequestNestedOnAnotherConnectionLeavesTheOuterOneItsHost) {
 }
 
 TEST_P(Service, ABankThatWasNeverDetectedIsLeftAlone) {
-  CheckedRig rig(link(), kF0);
-  rig.bank().arch_info.clear();
-  const sim::Outcome unsupported{5, "STM32 variant not supported"};
-  EXPECT_EQ(rig.erase(0), unsupported);
-  EXPECT_EQ(rig.program(0, random_bytes(8)), unsupported);
-  EXPECT_EQ(rig.host.blockEraseDone(rig.bank(), 0), unsupported);
-  EXPECT_EQ(rig.host.count("target_write"), 0U);
+  // Detection also gives the bank its blocks; a host may have kept them.
+  for (const bool has_blocks : {true, false}) {
+    SCOPED_TRACE(has_blocks ? "with blocks" : "without blocks");
+    CheckedRig rig(link(), kF0);
+    rig.bank().arch_info.clear();
+    if (!has_blocks) rig.bank().regions.clear();
+    const sim::Outcome unsupported{5, "STM32 variant not supported"};
+    EXPECT_EQ(rig.erase(0), unsupported);
+    EXPECT_EQ(rig.program(0, random_bytes(8)), unsupported);
+    EXPECT_EQ(rig.host.blockEraseDone(rig.bank(), 0), unsupported);
+    EXPECT_EQ(rig.host.count("target_write"), 0U);
+  }
 }
 
 }  // namespace
