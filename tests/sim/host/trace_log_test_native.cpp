@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/orxlog/orxlog.h"
 #include "sim/board/board.h"
 #include "sim/host/host.h"
 #include "sim/host/in_process_link.h"
@@ -78,6 +79,34 @@ TEST_IN_CHILD(TraceLog, AfterAWrapAlsoHoldsTheWholeRecordsOfThePassBefore) {
     EXPECT_EQ(records[records.size() - back], kRankRequest[kRankRequest.size() - from_end]) << back;
   }
   EXPECT_TRUE(in_time_order(reading.records));
+}
+
+TEST_IN_CHILD(TraceLog, HoldsNumbersAndFunctionRecordsAndGivesEachRecordItsUpperHalf) {
+  const sim::TraceLog log(OSPRA_SharedLibraryRegistrationCallbackV2);
+  ORXLog_Int32("i", -2);
+  ORXLog_UInt64("u", 0x0123456789ABCDEF);
+  ORXLog_Marker(-3, true);
+  ORXLog_FunctionExitValue(7);
+  ORXLog_String("e", nullptr);
+  // As though the records so far had another upper half, which the next record's high-word record then names.
+  const uint32_t earlier_upper_half = ~log.buffer().high_word;
+  ORXLog_GetThreadBuffer()->high_word = earlier_upper_half;
+  ORXLog_UInt32("v", 9);
+
+  const std::vector<TraceRecord> expected = {
+      {.type = kORXLogInt32, .name = "i", .value = 0xFFFFFFFE},
+      {.type = kORXLogUInt64, .name = "u", .value = 0x0123456789ABCDEF},
+      {.type = kORXLogMarkerSet, .value = 0xFFFFFFFD},
+      {.type = kORXLogFunctionExit, .value = 7},
+      {.type = kORXLogText, .name = "e"},
+      {.type = kORXLogUInt32, .name = "v", .value = 9},
+  };
+  const sim::TraceLog::Reading reading = log.read();
+  EXPECT_EQ(reading.error, "");
+  EXPECT_EQ(without_times(reading.records), expected);
+  ASSERT_EQ(reading.records.size(), expected.size());
+  for (size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(reading.records[i].time >> 32, earlier_upper_half) << i;
+  EXPECT_EQ(reading.records.back().time >> 32, log.buffer().high_word);
 }
 
 }  // namespace
