@@ -104,8 +104,8 @@ bool erase_flash_word_sector(Bank& bank, int32_t block) {
 }
 
 // A block whose erase would reach a neighbour is refused before the controller is touched: a block of no size, which is
-// a filler or no block of the bank at all, and one that is not whole units of a controller that erases what holds an
-// address.
+// a filler or no block of the bank at all, and on the half-page controller one that is not whole pages, or whole words
+// of EEPROM.
 std::optional<Extent> erasable_extent(Bank& bank, int32_t block) {
   // A bank that was never detected may have no blocks either, but what it lacks is a controller.
   if (bank.info.reg_base == 0) {
