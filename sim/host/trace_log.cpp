@@ -208,7 +208,8 @@ TraceLog::Reading TraceLog::read() const {
   if (wrapped && !within(ring_, buffer_.previous_end)) return {.error = "the ring's previous end lies outside it"};
 
   RingReader reader(buffer_.high_word);
-  reader.readBack(buffer_.start, buffer_.cur, false);
+  // The host set `start` and the library leaves it, so the ring's own first word bounds the reading.
+  reader.readBack(ring_.data(), buffer_.cur, false);
   if (wrapped && std::less<>()(buffer_.cur, buffer_.previous_end)) {
     reader.readBack(buffer_.cur, buffer_.previous_end, true);
   }
