@@ -81,7 +81,7 @@ bool erase_pages(Bank& bank, uint64_t address, uint32_t size) {
 
 // Where a block lies, as far as its erase needs to know.
 struct Extent {
-  uint64_t address = 0;  // Asked only where the controller erases what holds an address.
+  uint64_t address = 0;  // Asked only of the half-page controller, which erases what holds an address.
   uint32_t size = 0;
 };
 
