@@ -15,6 +15,7 @@
 #include "shared/indgensys/directory.h"
 #include "shared/indgensys/file_identity.h"
 #include "shared/indgensys/file_info.h"
+#include "shared/indgensys/file_replacement.h"
 #include "shared/indgensys/host.h"
 #include "shared/indgensys/temp_names.h"
 #include "shared/owners/gen_ptr.h"
@@ -65,36 +66,6 @@ bool is_own_source(const char* from, const char* to) {
   const GenString target = expand_caret(to);
   if (V_rawaccess(target.get(), kAccessExists) != 0) return false;
   return gen_samefile(from, to) || is_one_file(GenString(V_resolve(from, kViewpathRead)).get(), target.get());
-}
-
-// Renames `path` to a free name beside it and returns that name, which the caller releases with std::free; null, with
-// errno set, when the file stays where it is.
-char* move_aside(const char* path) {
-  char* aside = gen_tmpname_near(path, "old");
-  if (!aside) {
-    errno = EEXIST;
-    return nullptr;
-  }
-  if (crt_rename(path, aside) == 0) return aside;
-  ScopedValue keep_errno(errno);
-  std::free(aside);
-  return nullptr;
-}
-
-// `path` steps aside rather than being removed first, so that it is back in place when its replacement fails.
-template <typename Replace>
-int replace_keeping_until_done(const char* path, Replace replace) {
-  char* aside = move_aside(path);
-  const ScopeExit free_aside([aside] { std::free(aside); });
-  if (!aside) return -1;
-  const int result = replace();
-  ScopedValue keep_errno(errno);
-  if (result >= 0) {
-    gen_removefile(aside);
-  } else {
-    crt_rename(aside, path);
-  }
-  return result;
 }
 
 // A new `to` that did not receive every byte is removed.

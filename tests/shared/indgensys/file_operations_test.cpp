@@ -10,6 +10,7 @@
 #include "shared/indgensys/directory.h"
 #include "shared/indgensys/file_identity.h"
 #include "shared/indgensys/file_info.h"
+#include "shared/indgensys/file_replacement.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/file_fixtures.h"
 
@@ -158,6 +159,20 @@ TEST_F(Files, AMoveReplacesItsTargetOnlyWhenItSucceeds) {
     EXPECT_EQ(here.read("to"), "new");
     EXPECT_FALSE(here.exists("from"));
   }
+}
+
+// A move between volumes is a copy, which may fail half-way and leave the start of the new file in the old one's place.
+TEST_F(Files, AReplacementThatFailsAfterLeavingAFileLeavesTheOldOneInPlace) {
+  here.write("to", "old");
+  const auto leave_a_part = [&] {
+    here.write("to", "the start of a new");
+    errno = ENOSPC;
+    return -1;
+  };
+  EXPECT_EQ(replace_keeping_until_done("to", leave_a_part), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(here.read("to"), "old");
+  EXPECT_EQ(gen_listdir(".", nullptr), 3);
 }
 
 TEST_F(Files, ACopyIsExactAndNeverEmptiesItsSource) {

@@ -1,0 +1,33 @@
+#include "shared/indgensys/file_replacement.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "shared/indgensys/file_operations.h"
+#include "shared/indgensys/temp_names.h"
+#include "shared/owners/scope_exit.h"
+#include "shared/win32/c_runtime.h"
+
+char* move_aside(const char* path) {
+  char* aside = gen_tmpname_near(path, "old");
+  if (!aside) {
+    errno = EEXIST;
+    return nullptr;
+  }
+  if (crt_rename(path, aside) == 0) return aside;
+  ScopedValue keep_errno(errno);
+  std::free(aside);
+  return nullptr;
+}
+
+void finish_replacing(const char* path, char* aside, bool replaced) {
+  const ScopeExit free_aside([aside] { std::free(aside); });
+  ScopedValue keep_errno(errno);
+  if (replaced) {
+    gen_removefile(aside);
+    return;
+  }
+  // The old file cannot take its name back while anything holds it.
+  gen_removefile(path);
+  crt_rename(aside, path);
+}
