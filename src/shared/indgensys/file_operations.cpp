@@ -68,15 +68,31 @@ bool is_own_source(const char* from, const char* to) {
   return gen_samefile(from, to) || is_one_file(GenString(V_resolve(from, kViewpathRead)).get(), target.get());
 }
 
-// A new `to` that did not receive every byte is removed.
-int copy_to_new_file(Descriptor source, const char* to) {
-  Descriptor target(gen_creat(to, kModeAllReadWrite));
+// Copies the rest of `source` into `target`, the file just created at `path`, which is removed unless every byte
+// arrived.
+int fill_new_file(Descriptor source, Descriptor target, const char* path) {
   if (!target) return -1;
   crt_set_binary(target.get());
 
   if (copy_to_end(std::move(source), std::move(target))) return 0;
   ScopedValue keep_errno(errno);
-  gen_removefile(to);
+  gen_removefile(path);
+  return -1;
+}
+
+// The bytes gather in a new file beside `target`, which takes its name only once it is complete, so that no one finds
+// half a file there.
+int copy_over(Descriptor source, const char* target) {
+  char* fresh = gen_tmpname_near(target, "new");
+  const ScopeExit free_fresh([fresh] { std::free(fresh); });
+  if (!fresh) return fail_with_errno(EEXIST);
+  const int exclusive = kOpenWriteOnly | kOpenCreate | kOpenExclusive | kOpenBinary;
+  if (fill_new_file(std::move(source), Descriptor(gen_rawopen(fresh, exclusive, kModeAllReadWrite)), fresh) != 0) {
+    return -1;
+  }
+  if (replace_keeping_until_done(target, [&] { return crt_rename(fresh, target); }) == 0) return 0;
+  ScopedValue keep_errno(errno);
+  gen_removefile(fresh);
   return -1;
 }
 
@@ -90,11 +106,13 @@ int copy_file(const char* from, const char* to, Unwritable unwritable) {
   if (!source) return -1;
 
   const GenString target = expand_caret(to);
-  if (V_rawaccess(target.get(), kAccessExists) != 0) return copy_to_new_file(std::move(source), to);
+  if (V_rawaccess(target.get(), kAccessExists) != 0) {
+    return fill_new_file(std::move(source), Descriptor(gen_creat(to, kModeAllReadWrite)), to);
+  }
   // A directory moved aside would stay behind under the free name.
   if (gen_isdir(target.get()) == 1) return fail_with_errno(EISDIR);
   if (unwritable == Unwritable::kRefused && V_rawaccess(target.get(), kAccessWrite) != 0) return -1;
-  return replace_keeping_until_done(target.get(), [&] { return copy_to_new_file(std::move(source), to); });
+  return copy_over(std::move(source), target.get());
 }
 
 int copy_file_and_mode(const char* from, const char* to, Unwritable unwritable) {

@@ -1,11 +1,13 @@
 // Failures and links that only Linux lets a test arrange.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,27 @@ TEST(FileFailure, AFailedCopyOrMoveLeavesTheFileItWasToReplace) {
       gen_removefile("to");
     }
   }
+}
+
+// A reader of `to` finds the old file until the new one is whole: the copy waits for the end of the pipe.
+TEST(FileFailure, ACopyInProgressLeavesTheOldFileInPlace) {
+  const WorkingDirectory here;
+  here.write("to", "twelve bytes");
+  ASSERT_EQ(mkfifo("from", 0600), 0);
+  int result = -2;
+  std::thread copy([&] { result = gen_copyfile("from", "to"); });
+
+  // More than the pipe holds: once it is written, the copy has read much of it.
+  const std::string bytes(100000, 'n');
+  {
+    std::ofstream feed("from", std::ios::binary);
+    feed.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush();
+    EXPECT_TRUE(here.read("to") == "twelve bytes");
+  }
+  copy.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(here.read("to") == bytes);
+  EXPECT_EQ(gen_listdir(".", nullptr), 4);
 }
 
 TEST_IN_CHILD(FileFailure, AFullDiskLeavesNoPartialCopy) {
