@@ -14,7 +14,7 @@ using CharacterBytes = std::array<char, MB_LEN_MAX>;
 constexpr int kHexLetterToExponentLetter = 8;
 
 int text_field(const gen_fmtspec& spec, std::string_view text) {
-  return emit_padded(spec, {}, static_cast<int>(text.size()), [&] { emit_text(spec, text); });
+  return emit_padded(spec, {}, static_cast<int64_t>(text.size()), [&] { emit_text(spec, text); });
 }
 
 size_t byte_limit(const gen_fmtspec& spec) {
@@ -28,11 +28,11 @@ int wide_character_field(const gen_fmtspec& spec, char16_t unit) {
 }
 
 int wide_string_field(const gen_fmtspec& spec, const char16_t* text) {
-  const int length = gen_fmt_wcsmblen(text, byte_limit(spec));
+  const int64_t length = gen_fmt_wcsmblen(text, byte_limit(spec));
   if (length < 0) return -1;
   return emit_padded(spec, {}, length, [&] {
     CharacterBytes bytes{};
-    for (int left = length; left > 0;) {
+    for (int64_t left = length; left > 0;) {
       const int count = gen_fmt_wctomb(bytes.data(), text);
       if (count <= 0 || count > left) break;
       emit_text(spec, {bytes.data(), static_cast<size_t>(count)});
@@ -95,7 +95,7 @@ size_t gen_fmt_strnlen(const char* text, size_t limit) {
 
 int gen_fmt_wctomb(char* bytes, const char16_t*& cursor) { return *cursor == 0 ? 0 : std::wctomb(bytes, *cursor++); }
 
-int gen_fmt_wcsmblen(const char16_t* text, size_t limit) {
+int64_t gen_fmt_wcsmblen(const char16_t* text, size_t limit) {
   CharacterBytes bytes{};
   size_t length = 0;
   while (length < limit) {
@@ -104,7 +104,7 @@ int gen_fmt_wcsmblen(const char16_t* text, size_t limit) {
     if (count == 0 || static_cast<size_t>(count) > limit - length) break;
     length += count;
   }
-  return static_cast<int>(length);
+  return static_cast<int64_t>(length);
 }
 
 char16_t* gen_fmt_wcstore(char16_t* out, char16_t unit) {

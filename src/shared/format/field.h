@@ -76,8 +76,9 @@ int emit_padded(const gen_fmtspec& spec, FieldLead lead, int64_t body_length, Em
 // -1 when the locale has no such character, or 0 at the terminator, where the cursor stays.
 int gen_fmt_wctomb(char* bytes, const char16_t*& cursor);
 
-// The converted length of the whole characters that fit in `limit` bytes, or -1 when one does not convert.
-int gen_fmt_wcsmblen(const char16_t* text, size_t limit);
+// The converted length of the whole characters that fit in `limit` bytes, which may be more than an int can count, or
+// -1 when one does not convert.
+int64_t gen_fmt_wcsmblen(const char16_t* text, size_t limit);
 
 // Stores a unit and returns the position behind it. Null gives null.
 char16_t* gen_fmt_wcstore(char16_t* out, char16_t unit);
