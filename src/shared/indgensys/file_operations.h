@@ -45,8 +45,9 @@ int gen_movefiles(const char* from_dir, const char* to_dir, const char* extensio
 int gen_movefile_transacted(const char* from, const char* to);
 
 // Copies byte for byte; a file is never copied onto itself, under any name. A `to` that exists stays as it was until
-// every byte has arrived, and survives a failed copy; a new one that fails half-way is removed. A `to` that another
-// process holds open without letting it be renamed cannot step aside, so the copy fails and leaves it.
+// every byte has arrived in a new file beside it, which then takes its name, and survives a failed copy; a new one that
+// fails half-way is removed. A `to` that another process holds open without letting it be renamed cannot step aside,
+// so the copy fails and leaves it.
 int gen_copyfile(const char* from, const char* to);
 
 // These also copy the mode, and gen_copyfile_retry replaces even a `to` that cannot be overwritten, such as a read-only
