@@ -181,8 +181,12 @@ int gen_removefilesbyext(const char* dir, const char* extension) {
 int gen_rename(const char* from, const char* to) {
   if (is_null_or_empty(from) || is_null_or_empty(to)) return fail_with_errno(ENOENT);
   if (gen_isdir(from) == 1 || gen_isdir(to) == 1) return fail_with_errno(EISDIR);
+  const bool free_name = V_rawaccess(to, kAccessExists) != 0;
   if (crt_rename(from, to) == 0) return 0;
-  if (errno != EEXIST) return -1;
+  if (errno != EEXIST) {
+    if (free_name) remove_leftover(to);
+    return -1;
+  }
   if (is_one_file(from, to)) return fail_with_errno(EEXIST);
   return replace_keeping_until_done(to, [&] { return crt_rename(from, to); });
 }

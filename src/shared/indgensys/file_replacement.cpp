@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "shared/fileio/flags.h"
 #include "shared/indgensys/file_operations.h"
 #include "shared/indgensys/temp_names.h"
 #include "shared/owners/scope_exit.h"
+#include "shared/viewpath/viewpath.h"
 #include "shared/win32/c_runtime.h"
 
 char* move_aside(const char* path) {
@@ -20,6 +22,11 @@ char* move_aside(const char* path) {
   return nullptr;
 }
 
+void remove_leftover(const char* path) {
+  ScopedValue keep_errno(errno);
+  if (V_rawaccess(path, kAccessExists) == 0) gen_removefile(path);
+}
+
 void finish_replacing(const char* path, char* aside, bool replaced) {
   const ScopeExit free_aside([aside] { std::free(aside); });
   ScopedValue keep_errno(errno);
@@ -27,7 +34,7 @@ void finish_replacing(const char* path, char* aside, bool replaced) {
     gen_removefile(aside);
     return;
   }
-  // The old file cannot take its name back while anything holds it.
-  gen_removefile(path);
+  // The old file cannot have its name back while another file holds it.
+  remove_leftover(path);
   crt_rename(aside, path);
 }

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "shared/indgensys/file_operations.h"
 #include "shared/indgensys/temp_names.h"
 #include "shared/owners/handle.h"
+#include "shared/owners/scope_exit.h"
 #include "shared/owners/stream.h"
 #include "tests/support/file_fixtures.h"
 
@@ -65,6 +68,23 @@ TEST(WindowsFiles, ATargetInUseIsReplacedOrElseKept) {
     gen_removefile("from");
     EXPECT_EQ(gen_listdir(".", nullptr), 3);
   }
+}
+
+// Wine's Z:\dev\shm is another volume, where a rename copies the file and then removes it. A read-only file is copied
+// but stays, so the rename fails after leaving a file at its target.
+TEST(WindowsFiles, AMoveBetweenVolumesThatFailsLeavesAFreeTargetFree) {
+  const WorkingDirectory here;
+  const std::string from = "Z:\\dev\\shm\\move_source_" + std::to_string(GetCurrentProcessId());
+  ASSERT_EQ(std::fputs("new", Stream(std::fopen(from.c_str(), "wb")).get()), 0);
+  const ScopeExit remove_from([&] { gen_removefile(from.c_str()); });
+  gen_makereadonly(from.c_str(), 0);
+
+  EXPECT_EQ(gen_rename(from.c_str(), "to"), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(here.exists("to"));
+  EXPECT_EQ(gen_movefile(from.c_str(), "to"), 0);
+  EXPECT_EQ(here.read("to"), "new");
+  EXPECT_EQ(gen_exists(from.c_str()), 0);
 }
 
 TEST(WindowsFiles, AFileIsNotCopiedOntoItsShortName) {
