@@ -80,17 +80,18 @@ int fill_new_file(Descriptor source, Descriptor target, const char* path) {
   return -1;
 }
 
-// The bytes gather in a new file beside `target`, which takes its name only once it is complete, so that no one finds
-// half a file there.
-int copy_over(Descriptor source, const char* target) {
-  char* fresh = gen_tmpname_near(target, "new");
+// The bytes gather in a new file beside the one at `path`, which takes its name only once it is complete, so that no
+// one finds half a file there.
+int copy_over(Descriptor source, const char* path) {
+  char* fresh = gen_tmpname_near(path, "new");
   const ScopeExit free_fresh([fresh] { std::free(fresh); });
   if (!fresh) return fail_with_errno(EEXIST);
+  // The name was free a moment ago; the file gets the permissions that gen_creat gives.
   const int exclusive = kOpenWriteOnly | kOpenCreate | kOpenExclusive | kOpenBinary;
-  if (fill_new_file(std::move(source), Descriptor(gen_rawopen(fresh, exclusive, kModeAllReadWrite)), fresh) != 0) {
+  if (fill_new_file(std::move(source), Descriptor(gen_rawopen(fresh, exclusive, kModeOwnerReadWrite)), fresh) != 0) {
     return -1;
   }
-  if (replace_keeping_until_done(target, [&] { return crt_rename(fresh, target); }) == 0) return 0;
+  if (replace_keeping_until_done(path, [&] { return crt_rename(fresh, path); }) == 0) return 0;
   ScopedValue keep_errno(errno);
   gen_removefile(fresh);
   return -1;

@@ -95,8 +95,8 @@ TEST(FileFailure, ACopyInProgressLeavesTheOldFileInPlace) {
   int result = -2;
   std::thread copy([&] { result = gen_copyfile("from", "to"); });
 
-  // More than the pipe holds: once it is written, the copy has read much of it.
-  const std::string bytes(100000, 'n');
+  // More than a pipe holds, even with large pages: once it is written, the copy has read much of it.
+  const std::string bytes(size_t{2} << 20, 'n');
   {
     std::ofstream feed("from", std::ios::binary);
     feed.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush();
