@@ -71,17 +71,22 @@ TEST(WindowsFiles, ATargetInUseIsReplacedOrElseKept) {
 }
 
 // Wine's Z:\dev\shm is another volume, where a rename copies the file and then removes it. A read-only file is copied
-// but stays, so the rename fails after leaving a file at its target.
-TEST(WindowsFiles, AMoveBetweenVolumesThatFailsLeavesAFreeTargetFree) {
+// but stays, so the rename fails after leaving a file at its target, which must be as it was before.
+TEST(WindowsFiles, AMoveBetweenVolumesThatFailsLeavesItsTargetAsItWas) {
   const WorkingDirectory here;
   const std::string from = "Z:\\dev\\shm\\move_source_" + std::to_string(GetCurrentProcessId());
   ASSERT_EQ(std::fputs("new", Stream(std::fopen(from.c_str(), "wb")).get()), 0);
   const ScopeExit remove_from([&] { gen_removefile(from.c_str()); });
   gen_makereadonly(from.c_str(), 0);
 
-  EXPECT_EQ(gen_rename(from.c_str(), "to"), -1);
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_FALSE(here.exists("to"));
+  for (const bool held_a_file : {false, true}) {
+    if (held_a_file) here.write("to", "twelve bytes");
+    EXPECT_EQ(gen_rename(from.c_str(), "to"), -1) << held_a_file;
+    EXPECT_EQ(errno, EACCES) << held_a_file;
+    EXPECT_EQ(here.exists("to"), held_a_file);
+    EXPECT_EQ(gen_listdir(".", nullptr), held_a_file ? 3 : 2) << held_a_file;
+  }
+  EXPECT_EQ(here.read("to"), "twelve bytes");
   EXPECT_EQ(gen_movefile(from.c_str(), "to"), 0);
   EXPECT_EQ(here.read("to"), "new");
   EXPECT_EQ(gen_exists(from.c_str()), 0);
