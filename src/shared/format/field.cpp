@@ -24,12 +24,12 @@ size_t byte_limit(const gen_fmtspec& spec) {
 int wide_character_field(const gen_fmtspec& spec, char16_t unit) {
   CharacterBytes bytes{};
   const int length = std::wctomb(bytes.data(), unit);
-  return length < 0 ? -1 : text_field(spec, {bytes.data(), static_cast<size_t>(length)});
+  return length < 0 ? kUnconvertedField : text_field(spec, {bytes.data(), static_cast<size_t>(length)});
 }
 
 int wide_string_field(const gen_fmtspec& spec, const char16_t* text) {
   const int64_t length = gen_fmt_wcsmblen(text, byte_limit(spec));
-  if (length < 0) return -1;
+  if (length < 0) return kUnconvertedField;
   return emit_padded(spec, {}, length, [&] {
     CharacterBytes bytes{};
     for (int64_t left = length; left > 0;) {

@@ -36,8 +36,12 @@ struct gen_fmtspec {
   char conversion = '\0';
 };
 
-// Outputs a padded field and returns its length, or -1 when a wide character does not convert or the field would be
-// longer than kLongestText; such a field outputs nothing. The body is one character or a string, narrow or wide, as the
+// What a field gives when one of its wide characters does not convert; any other negative length means that it would be
+// longer than kLongestText.
+inline constexpr int kUnconvertedField = -2;
+
+// Outputs a padded field and returns its length, kUnconvertedField, or -1 when the field would be longer than
+// kLongestText; a field that fails outputs nothing. The body is one character or a string, narrow or wide, as the
 // record says; otherwise it is the text of a number with an optional sign.
 int gen_fmt_field(const gen_fmtspec& spec, const void* body);
 

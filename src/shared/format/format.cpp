@@ -176,8 +176,9 @@ class Formatter {
   }
 
   int textField(const void* body) {
+    // A field too long to count fails as a number's does, without a reason.
     const int length = gen_fmt_field(spec_, body);
-    return length < 0 ? refuse(kFormatBadWideCharacter) : length;
+    return length == kUnconvertedField ? refuse(kFormatBadWideCharacter) : length;
   }
 
   int storeCount(void* destination) {
