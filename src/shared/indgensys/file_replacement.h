@@ -14,9 +14,9 @@ void remove_leftover(const char* path);
 void finish_replacing(const char* path, char* aside, bool replaced);
 
 // Calls `replace`, which puts a new file at `path` and returns 0 or more, or else -1 with errno set. `path` steps aside
-// rather than being removed first, so that it is put back as it was when `replace` fails; only where what `replace`
-// left cannot be removed does it stay under the free name. Returns what `replace` returned, with its errno, or -1 with
-// errno set, before `replace` is called, when `path` cannot step aside.
+// rather than being removed first, so that it is put back as it was when `replace` fails; where it cannot have its
+// name back, as when what `replace` left cannot be removed, it stays under the free name. Returns what `replace`
+// returned, with its errno, or -1 with errno set, before `replace` is called, when `path` cannot step aside.
 template <typename Replace>
 int replace_keeping_until_done(const char* path, Replace replace) {
   char* aside = move_aside(path);
