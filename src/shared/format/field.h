@@ -36,8 +36,7 @@ struct gen_fmtspec {
   char conversion = '\0';
 };
 
-// What a field gives when one of its wide characters does not convert; any other negative length means that it would be
-// longer than kLongestText.
+// What a field gives when one of its wide characters does not convert, where one too long to count gives -1.
 inline constexpr int kUnconvertedField = -2;
 
 // Outputs a padded field and returns its length, kUnconvertedField, or -1 when the field would be longer than

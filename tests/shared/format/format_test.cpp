@@ -175,6 +175,7 @@ TEST(Format, StrictFormattingRefusesRiskyDirectivesAndAdvancesTheList) {
   EXPECT_EQ(count, -1);
   EXPECT_EQ(format_strictly("%s", nullptr), 102);
   EXPECT_EQ(format_strictly("%ls", u"a\u3042"), 103);
+  EXPECT_EQ(format_strictly("%lc", 0x3042), 103);
   EXPECT_EQ(format_strictly("%*s%g", 2, "a", 1.0, 42), 42);
 }
 

@@ -62,7 +62,7 @@ class LongerThanAnIntCanCount {
 };
 
 // A refusal gives 100 plus its reason; a field that is too long is not refused but fails.
-int format_strictly(const char* format, ...) {
+int strict_length(const char* format, ...) {
   VA_ARGUMENTS(arguments, format);
   const auto on_error = [](FormatError reason) { return 100 + reason; };
   return gen_vsnprintf_ex(nullptr, 0, format, arguments, on_error);
@@ -72,7 +72,7 @@ TEST(Format, AStringLongerThanAnIntCanCountFails) {
   const LongerThanAnIntCanCount text;
   ASSERT_NE(text.get(), nullptr);
   for (const char* format : {"%s", "%20s"}) EXPECT_EQ(gen_snprintf(nullptr, 0, format, text.get()), -1) << format;
-  EXPECT_EQ(format_strictly("%s", text.get()), -1);
+  EXPECT_EQ(strict_length("%s", text.get()), -1);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(WindowsFiles, AMoveBetweenVolumesThatFailsLeavesItsTargetAsItWas) {
     if (held_a_file) here.write("to", "twelve bytes");
     EXPECT_EQ(gen_rename(from.c_str(), "to"), -1) << held_a_file;
     EXPECT_EQ(errno, EACCES) << held_a_file;
-    EXPECT_EQ(here.exists("to"), held_a_file);
+    EXPECT_EQ(here.exists("to"), held_a_file) << held_a_file;
     EXPECT_EQ(gen_listdir(".", nullptr), held_a_file ? 3 : 2) << held_a_file;
   }
   EXPECT_EQ(here.read("to"), "twelve bytes");
