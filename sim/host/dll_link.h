@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -14,12 +15,15 @@ namespace sim {
 // Reaches the real DLL from a native process, through the relay program under Wine. Each link is one Windows process
 // with its own copy of the library's process-wide state, so share a link where that does not matter.
 //
-// When the relay cannot start, crashes or falls silent, failure() says so and every call returns at once. The relay
-// does not outlive the link or its process.
+// When the relay cannot start, crashes or falls silent, failure() says so and every call returns at once. Since Wine
+// under load now and then cannot start a process at all, a relay that ends before its first frame is started once
+// more, with a line on standard error; a second such end fails the link. A relay that ended after its first frame is
+// never started again. The relay does not outlive the link or its process.
 class DllLink : public Link {
  public:
-  // `dll` is an absolute path, or the name of a file that the Windows build has made.
-  explicit DllLink(const std::string& dll = "stm32_flash_service.dll");
+  // `dll` is an absolute path, or the name of a file that the Windows build has made. `launcher` runs a Windows program
+  // as `launcher PROGRAM ARGUMENT...`; empty, it is the project's Wine script.
+  explicit DllLink(const std::string& dll = "stm32_flash_service.dll", const std::string& launcher = {});
   ~DllLink() override;
 
   int open(const std::string& service, Receiver receiver) override;
@@ -31,7 +35,10 @@ class DllLink : public Link {
   std::string pathOf(const std::string& path) const override;
 
  private:
-  void start(const std::string& relay, const std::string& dll);
+  void start(const std::string& launcher, const std::string& relay, const std::string& dll);
+  void spawn(const std::string& launcher, const std::string& relay, const std::string& dll);
+  bool heardFromRelay();
+  void endRelay(std::chrono::steady_clock::duration patience);
 
   // The command's result, or -1 when the link has failed.
   int command(FrameKind kind, int id, std::string_view bytes = {});
@@ -41,11 +48,16 @@ class DllLink : public Link {
   size_t receive(char* buffer, size_t size);
   size_t transferred(ssize_t result);
   bool await(int16_t event);
+  bool intact() const;
+  void relayEnded();
   bool relayHasEnded();
 
   pid_t relay_ = -1;
   int stream_ = -1;
   FrameReader reader_;
+  // Until the relay's first frame, its end means that Wine could not start it, and start() answers that.
+  bool heard_ = false;
+  bool ended_unheard_ = false;
   std::map<int, Receiver> receivers_;
 };
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -25,10 +26,15 @@ constexpr auto kSilenceLimit = 120s;
 constexpr auto kExitLimit = 5s;
 constexpr auto kExitPollInterval = 2ms;
 
+// Wine's failure to start a process is rare enough that a second one in a row means that it cannot.
+constexpr int kStarts = 2;
+
 // A server that Wine starts on demand inherits the relay's streams, so their end is not a sure sign of the relay's.
 constexpr int kLifeCheckIntervalMs = 100;
 
 constexpr std::string_view kRelayEnded = "the Windows process that holds the library has ended";
+constexpr std::string_view kRelayNotStarted =
+    "the Windows process that holds the library could not be started: it ended twice before its first frame";
 
 // Wine shows the root directory as drive Z.
 std::string windows_path(const std::string& path) {
@@ -40,24 +46,20 @@ std::string windows_path(const std::string& path) {
 
 }  // namespace
 
-DllLink::DllLink(const std::string& dll) {
+DllLink::DllLink(const std::string& dll, const std::string& launcher) {
   const std::filesystem::path built = WINDOWS_BIN_DIR;
   const std::string relay = built / "relay.exe";
   const std::string library = built / dll;
   for (const std::string& file : {relay, library}) {
     if (access(file.c_str(), R_OK) != 0) fail(file + " is missing; the Windows build makes it");
   }
-  if (failure().empty()) start(relay, windows_path(library));
+  if (failure().empty()) start(launcher.empty() ? WINE_SCRIPT : launcher, relay, windows_path(library));
   awaitDone();
 }
 
 DllLink::~DllLink() {
   close(stream_);
-  const Clock::time_point deadline = Clock::now() + (failure().empty() ? kExitLimit : 0s);
-  while (!relayHasEnded() && Clock::now() < deadline) std::this_thread::sleep_for(kExitPollInterval);
-  if (relayHasEnded()) return;
-  kill(relay_, SIGKILL);
-  waitpid(relay_, nullptr, 0);
+  endRelay(failure().empty() ? kExitLimit : 0s);
 }
 
 int DllLink::open(const std::string& service, Receiver receiver) {
@@ -81,7 +83,25 @@ void DllLink::wake(int id) { command(FrameKind::wake, id); }
 
 std::string DllLink::pathOf(const std::string& path) const { return windows_path(path); }
 
-void DllLink::start(const std::string& relay, const std::string& dll) {
+void DllLink::start(const std::string& launcher, const std::string& relay, const std::string& dll) {
+  for (int attempt = 1; attempt <= kStarts; ++attempt) {
+    spawn(launcher, relay, dll);
+    if (heardFromRelay() || !failure().empty()) return;
+    endRelay(kExitLimit);
+    close(stream_);
+    stream_ = -1;
+    reader_ = FrameReader();
+    ended_unheard_ = false;
+    if (attempt < kStarts) {
+      std::fprintf(stderr,
+                   "sim::DllLink: the relay ended before its first frame, as when Wine cannot start a process; "
+                   "starting it once more\n");
+    }
+  }
+  fail(kRelayNotStarted);
+}
+
+void DllLink::spawn(const std::string& launcher, const std::string& relay, const std::string& dll) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return fail("cannot create a socket pair");
   stream_ = ends[0];
@@ -92,11 +112,31 @@ void DllLink::start(const std::string& relay, const std::string& dll) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(ends[1], STDIN_FILENO);
     dup2(ends[1], STDOUT_FILENO);
-    execl(WINE_SCRIPT, WINE_SCRIPT, relay.c_str(), dll.c_str(), nullptr);
+    execl(launcher.c_str(), launcher.c_str(), relay.c_str(), dll.c_str(), nullptr);
     _exit(EXIT_FAILURE);
   }
   close(ends[1]);
   if (relay_ < 0) fail("cannot start a process");
+}
+
+// False when the relay ended without a word; the link has not failed then.
+bool DllLink::heardFromRelay() {
+  const auto read = [this](char* buffer, size_t size) { return receive(buffer, size); };
+  const std::optional<Frame> frame = reader_.next(read);
+  if (!frame) return false;
+  heard_ = true;
+  if (frame->kind != FrameKind::started) fail("the relay sent an unexpected frame");
+  return true;
+}
+
+// Gives the relay `patience` to end by itself, then ends it. Either way it is reaped.
+void DllLink::endRelay(Clock::duration patience) {
+  const Clock::time_point deadline = Clock::now() + patience;
+  while (!relayHasEnded() && Clock::now() < deadline) std::this_thread::sleep_for(kExitPollInterval);
+  if (relayHasEnded()) return;
+  kill(relay_, SIGKILL);
+  waitpid(relay_, nullptr, 0);
+  relay_ = -1;
 }
 
 int DllLink::command(FrameKind kind, int id, std::string_view bytes) {
@@ -139,18 +179,25 @@ size_t DllLink::receive(char* buffer, size_t size) {
 
 size_t DllLink::transferred(ssize_t result) {
   if (result > 0) return result;
-  if (result == 0 || (errno != EAGAIN && errno != EINTR)) fail(kRelayEnded);
+  if (result == 0 || (errno != EAGAIN && errno != EINTR)) relayEnded();
   return 0;
 }
 
 bool DllLink::await(int16_t event) {
   const Clock::time_point deadline = Clock::now() + kSilenceLimit;
   pollfd watched{stream_, event, 0};
-  while (failure().empty() && poll(&watched, 1, kLifeCheckIntervalMs) <= 0) {
-    if (relayHasEnded()) fail(kRelayEnded);
+  while (intact() && poll(&watched, 1, kLifeCheckIntervalMs) <= 0) {
+    if (relayHasEnded()) relayEnded();
     if (Clock::now() > deadline) fail("the library has stopped responding");
   }
-  return failure().empty();
+  return intact();
+}
+
+bool DllLink::intact() const { return failure().empty() && !ended_unheard_; }
+
+void DllLink::relayEnded() {
+  if (heard_) return fail(kRelayEnded);
+  ended_unheard_ = true;
 }
 
 bool DllLink::relayHasEnded() {

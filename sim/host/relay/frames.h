@@ -1,7 +1,9 @@
 // What DllLink and the relay program say to each other: frames of a header and `size` bytes.
 //
-// The link sends a command and the relay ends it with `done`. In between, each `output` starts a nested round of
-// commands, which the link ends with `answer`. So a request of the library costs one trip there and back.
+// The relay's first frame is `started`, sent before it loads the library, so that the link can tell a relay that Wine
+// never started from one that started and then ended. Then the link sends a command and the relay ends it with `done`.
+// In between, each `output` starts a nested round of commands, which the link ends with `answer`. So a request of the
+// library costs one trip there and back.
 #pragma once
 
 #include <array>
@@ -24,8 +26,9 @@ enum class FrameKind : uint32_t {
   answer,  // Carries the receiver's result.
 
   // From the relay.
-  output,  // Carries the library's bytes.
-  done,    // `value` is the command's result. Carries the link's failure, if any. Also ends the relay's start-up.
+  started,  // The first frame, before anything can fail.
+  output,   // Carries the library's bytes.
+  done,     // `value` is the command's result. Carries the link's failure, if any. Also ends the relay's start-up.
 };
 
 struct FrameHeader {

@@ -69,6 +69,7 @@ bool resolve(HMODULE module, const char* name, Function*& function) {
 }
 
 int run(const std::string& path) {
+  send(FrameKind::started, 0, "");
   EntryPoints library;
   const HMODULE module = LoadLibraryA(path.c_str());
   if (!module || !resolve(module, "initializeService", library.initializeService) ||

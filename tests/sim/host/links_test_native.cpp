@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "sim/host/dll_link.h"
 #include "sim/host/host.h"
 #include "sim/host/in_process_link.h"
+#include "sim/host/relay/frames.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -92,6 +95,57 @@ TEST(DllLink, SaysWhyItCannotLoadALibrary) {
     EXPECT_EQ(link.open("stm32Flash_so", nullptr), -1);
   }
   EXPECT_FALSE(has_child_process());
+}
+
+// Stands in for the Wine script: it writes a line to `starts` each time it runs, then does what `then` says.
+class Launcher {
+ public:
+  explicit Launcher(const std::string& then) {
+    directory_.write("started.frame", sim::encode_frame(sim::FrameKind::started, 0, ""));
+    const std::string script = "#!/bin/sh\necho >>'" + directory_.path("starts") + "'\nstarts=$(wc -l <'" +
+                               directory_.path("starts") + "')\ncd '" + directory_.path() + "'\n" + then + '\n';
+    std::filesystem::permissions(directory_.write("launcher", script), std::filesystem::perms::owner_all);
+  }
+
+  std::string path() const { return directory_.path("launcher"); }
+  size_t starts() const { return std::ranges::count(directory_.read("starts"), '\n'); }
+
+ private:
+  ScratchDirectory directory_;
+};
+
+// Wine now and then cannot start a process at all, which the launcher shows by ending without a word. Only a relay
+// that ends so is started once more; one that ended after its first frame has failed.
+TEST(DllLink, StartsTheRelayOnceMoreOnlyWhenItEndedBeforeItsFirstFrame) {
+  const std::string wine = WINE_SCRIPT;
+  const struct {
+    std::string then;
+    size_t starts;
+    std::string failure;
+  } cases[] = {
+      {"[ \"$starts\" -gt 1 ] || exit 1\nexec '" + wine + "' \"$@\"", 2, ""},
+      {"exit 1", 2, "could not be started"},
+      {"cat started.frame; exit 1", 1, "has ended"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.then);
+    const Launcher launcher(row.then);
+    {
+      sim::DllLink link("stm32_flash_service.dll", launcher.path());
+      if (row.failure.empty()) {
+        EXPECT_EQ(link.failure(), "");
+        sim::Board board{"STM32F407"};
+        sim::Host host(link, board);
+        EXPECT_TRUE(host.detect(host.addBank(kFlash)).detected);
+        EXPECT_EQ(host.problems, std::vector<std::string>());
+      } else {
+        EXPECT_NE(link.failure().find(row.failure), std::string::npos) << link.failure();
+        EXPECT_EQ(link.open("stm32Flash_so", nullptr), -1);
+      }
+      EXPECT_EQ(launcher.starts(), row.starts);
+    }
+    EXPECT_FALSE(has_child_process());
+  }
 }
 
 }  // namespace
