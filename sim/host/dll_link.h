@@ -38,6 +38,7 @@ class DllLink : public Link {
   void start(const std::string& launcher, const std::string& relay, const std::string& dll);
   void spawn(const std::string& launcher, const std::string& relay, const std::string& dll);
   bool heardFromRelay();
+  void discardRelay();
   void endRelay(std::chrono::steady_clock::duration patience);
 
   // The command's result, or -1 when the link has failed.
@@ -55,9 +56,9 @@ class DllLink : public Link {
   pid_t relay_ = -1;
   int stream_ = -1;
   FrameReader reader_;
-  // Until the relay's first frame, its end means that Wine could not start it, and start() answers that.
-  bool heard_ = false;
-  bool ended_unheard_ = false;
+  // Until the relay's first frame, its end means that Wine could not start it, which start() answers.
+  enum class FirstFrame { awaited, missed, received };
+  FirstFrame first_frame_ = FirstFrame::awaited;
   std::map<int, Receiver> receivers_;
 };
 

@@ -34,7 +34,7 @@ constexpr int kLifeCheckIntervalMs = 100;
 
 constexpr std::string_view kRelayEnded = "the Windows process that holds the library has ended";
 constexpr std::string_view kRelayNotStarted =
-    "the Windows process that holds the library could not be started: it ended twice before its first frame";
+    "the Windows process that holds the library could not be started: it ended each time before its first frame";
 
 // Wine shows the root directory as drive Z.
 std::string windows_path(const std::string& path) {
@@ -87,11 +87,7 @@ void DllLink::start(const std::string& launcher, const std::string& relay, const
   for (int attempt = 1; attempt <= kStarts; ++attempt) {
     spawn(launcher, relay, dll);
     if (heardFromRelay() || !failure().empty()) return;
-    endRelay(kExitLimit);
-    close(stream_);
-    stream_ = -1;
-    reader_ = FrameReader();
-    ended_unheard_ = false;
+    discardRelay();
     if (attempt < kStarts) {
       std::fprintf(stderr,
                    "sim::DllLink: the relay ended before its first frame, as when Wine cannot start a process; "
@@ -119,14 +115,23 @@ void DllLink::spawn(const std::string& launcher, const std::string& relay, const
   if (relay_ < 0) fail("cannot start a process");
 }
 
-// False when the relay ended without a word; the link has not failed then.
+// False when the relay ended without a word, and the link has not failed then; or when the link has failed.
 bool DllLink::heardFromRelay() {
   const auto read = [this](char* buffer, size_t size) { return receive(buffer, size); };
   const std::optional<Frame> frame = reader_.next(read);
   if (!frame) return false;
-  heard_ = true;
+  first_frame_ = FirstFrame::received;
   if (frame->kind != FrameKind::started) fail("the relay sent an unexpected frame");
   return true;
+}
+
+// Reaps a relay that ended without a word, and leaves the link as it was before that relay was started.
+void DllLink::discardRelay() {
+  endRelay(kExitLimit);
+  close(stream_);
+  stream_ = -1;
+  reader_ = FrameReader();
+  first_frame_ = FirstFrame::awaited;
 }
 
 // Gives the relay `patience` to end by itself, then ends it. Either way it is reaped.
@@ -187,17 +192,18 @@ bool DllLink::await(int16_t event) {
   const Clock::time_point deadline = Clock::now() + kSilenceLimit;
   pollfd watched{stream_, event, 0};
   while (intact() && poll(&watched, 1, kLifeCheckIntervalMs) <= 0) {
-    if (relayHasEnded()) relayEnded();
+    // The relay may have written its last frames just before it ended, after the poll; those are still read.
+    if (relayHasEnded() && poll(&watched, 1, 0) <= 0) relayEnded();
     if (Clock::now() > deadline) fail("the library has stopped responding");
   }
   return intact();
 }
 
-bool DllLink::intact() const { return failure().empty() && !ended_unheard_; }
+bool DllLink::intact() const { return failure().empty() && first_frame_ != FirstFrame::missed; }
 
 void DllLink::relayEnded() {
-  if (heard_) return fail(kRelayEnded);
-  ended_unheard_ = true;
+  if (first_frame_ == FirstFrame::received) return fail(kRelayEnded);
+  first_frame_ = FirstFrame::missed;
 }
 
 bool DllLink::relayHasEnded() {

@@ -26,7 +26,7 @@ enum class FrameKind : uint32_t {
   answer,  // Carries the receiver's result.
 
   // From the relay.
-  started,  // The first frame, before anything can fail.
+  started,  // Sent first, before the library is loaded.
   output,   // Carries the library's bytes.
   done,     // `value` is the command's result. Carries the link's failure, if any. Also ends the relay's start-up.
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,8 @@ class Launcher {
 };
 
 // Wine now and then cannot start a process at all, which the launcher shows by ending without a word. Only a relay
-// that ends so is started once more; one that ended after its first frame has failed.
+// that ends so is started once more; one that ended after its first frame has failed. A process that the launcher
+// leaves behind with the relay's streams, as Wine's server may be, hides the streams' end, but not the relay's.
 TEST(DllLink, StartsTheRelayOnceMoreOnlyWhenItEndedBeforeItsFirstFrame) {
   const std::string wine = WINE_SCRIPT;
   const struct {
@@ -125,11 +127,13 @@ TEST(DllLink, StartsTheRelayOnceMoreOnlyWhenItEndedBeforeItsFirstFrame) {
   } cases[] = {
       {"[ \"$starts\" -gt 1 ] || exit 1\nexec '" + wine + "' \"$@\"", 2, ""},
       {"exit 1", 2, "could not be started"},
+      {"sleep 5 2>/dev/null & exit 1", 2, "could not be started"},
       {"cat started.frame; exit 1", 1, "has ended"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.then);
     const Launcher launcher(row.then);
+    testing::internal::CaptureStderr();
     {
       sim::DllLink link("stm32_flash_service.dll", launcher.path());
       if (row.failure.empty()) {
@@ -144,6 +148,10 @@ TEST(DllLink, StartsTheRelayOnceMoreOnlyWhenItEndedBeforeItsFirstFrame) {
       }
       EXPECT_EQ(launcher.starts(), row.starts);
     }
+    std::istringstream said(testing::internal::GetCapturedStderr());
+    size_t restarts = 0;
+    for (std::string line; std::getline(said, line);) restarts += line.starts_with("sim::DllLink: ");
+    EXPECT_EQ(restarts, row.starts - 1) << said.str();
     EXPECT_FALSE(has_child_process());
   }
 }
