@@ -3,7 +3,7 @@
 //   arguments ...        prints every argument in brackets, its own name first
 //   say OUT ERR STATUS   prints OUT and ERR on their streams and exits with STATUS
 //   flood LINES          prints numbered lines on both streams and exits with 7
-//   echo                 copies its input, byte for byte, up to a '$'
+//   echo                 copies its input, byte for byte, up to a '$', and exits with 8 once it has read that
 //   hex                  the same, as hexadecimal digits
 //   sleep                prints a line and a half, and stays for a minute
 //   environment          prints its environment block, an entry a line
@@ -44,14 +44,17 @@ int record_arguments(const std::string& path, char** argv) {
 // Output goes in blocks throughout: a write for each line makes large amounts very slow.
 void put(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-void copy_input(const char* format) {
+// Whether the input went on up to the '$'.
+bool copy_input(const char* format) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
-  for (int c = std::getchar(); c != EOF && c != '$'; c = std::getchar()) {
+  int c = std::getchar();
+  for (; c != EOF && c != '$'; c = std::getchar()) {
     std::array<char, 3> text{};
     std::snprintf(text.data(), text.size(), format, c);
     put(stdout, text.data());
   }
+  return c == '$';
 }
 
 void flood(int lines) {
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
     flood(std::atoi(argv[2]));
     return 7;
   } else if (action == "echo" || action == "hex") {
-    copy_input(action == "echo" ? "%c" : "%02x");
+    return copy_input(action == "echo" ? "%c" : "%02x") ? 8 : 0;
   } else if (action == "sleep") {
     std::fputs("asleep\nzz", stdout);
     std::fflush(stdout);
