@@ -24,6 +24,10 @@ std::string output_of(UTCommand& command) {
   return take_string(command.copyStdout(nullptr));
 }
 
+// A write serves the command while it waits, so the command may end within it; `wait` answers false for a command that
+// has already ended.
+bool ends_in_time(UTCommand& command) { return !command.isExecuting() || command.wait(kPatienceMs); }
+
 std::string numbered_lines(const std::string& prefix, int count) {
   std::string lines;
   for (int i = 0; i < count; ++i) lines += prefix + std::to_string(i) + '\n';
@@ -96,7 +100,7 @@ TEST(Command, InputGetsACarriageReturnBeforeEachLineFeed) {
   command->setStdinPipe(true);
   ASSERT_TRUE(command->execute());
   EXPECT_TRUE(command->writeStdin("a\nb\r\n$"));
-  ASSERT_TRUE(command->wait(kPatienceMs));
+  ASSERT_TRUE(ends_in_time(*command));
   EXPECT_EQ(take_string(command->copyStdout(nullptr)), "610d0a620d0d0a");
   EXPECT_FALSE(command->writeStdin("after the end"));
 }
@@ -107,7 +111,8 @@ TEST(Command, LongInputToAnEchoingChildDoesNotDeadlock) {
   command->setStdinPipe(true);
   ASSERT_TRUE(command->execute());
   EXPECT_TRUE(command->writeStdin((text + '$').c_str()));
-  ASSERT_TRUE(command->wait(kPatienceMs));
+  ASSERT_TRUE(ends_in_time(*command));
+  EXPECT_EQ(command->getExitStatus(), 8);
   EXPECT_TRUE(take_string(command->copyStdout(nullptr)) == text);
 }
 
