@@ -69,7 +69,6 @@ bool resolve(HMODULE module, const char* name, Function*& function) {
 }
 
 int run(const std::string& path) {
-  send(FrameKind::started, 0, "");
   EntryPoints library;
   const HMODULE module = LoadLibraryA(path.c_str());
   if (!module || !resolve(module, "initializeService", library.initializeService) ||
@@ -89,4 +88,7 @@ int run(const std::string& path) {
 }  // namespace
 }  // namespace sim
 
-int main(int argc, char** argv) { return argc == 2 ? sim::run(argv[1]) : 2; }
+int main(int argc, char** argv) {
+  sim::send(sim::FrameKind::started, 0, "");
+  return argc == 2 ? sim::run(argv[1]) : 2;
+}

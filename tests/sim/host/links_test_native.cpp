@@ -127,15 +127,20 @@ TEST(DllLink, StartsTheRelayOnceMoreOnlyWhenItEndedBeforeItsFirstFrame) {
   } cases[] = {
       {"[ \"$starts\" -gt 1 ] || exit 1\nexec '" + wine + "' \"$@\"", 2, ""},
       {"exit 1", 2, "could not be started"},
-      {"sleep 5 2>/dev/null & exit 1", 2, "could not be started"},
+      {"sleep 1 2>/dev/null & exit 1", 2, "could not be started"},
       {"cat started.frame; exit 1", 1, "has ended"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.then);
     const Launcher launcher(row.then);
-    testing::internal::CaptureStderr();
     {
+      testing::internal::CaptureStderr();
       sim::DllLink link("stm32_flash_service.dll", launcher.path());
+      std::istringstream said(testing::internal::GetCapturedStderr());
+      size_t restarts = 0;
+      for (std::string line; std::getline(said, line);) restarts += line.starts_with("sim::DllLink: ");
+      EXPECT_EQ(restarts, row.starts - 1) << said.str();
+
       if (row.failure.empty()) {
         EXPECT_EQ(link.failure(), "");
         sim::Board board{"STM32F407"};
@@ -148,10 +153,6 @@ TEST(DllLink, StartsTheRelayOnceMoreOnlyWhenItEndedBeforeItsFirstFrame) {
       }
       EXPECT_EQ(launcher.starts(), row.starts);
     }
-    std::istringstream said(testing::internal::GetCapturedStderr());
-    size_t restarts = 0;
-    for (std::string line; std::getline(said, line);) restarts += line.starts_with("sim::DllLink: ");
-    EXPECT_EQ(restarts, row.starts - 1) << said.str();
     EXPECT_FALSE(has_child_process());
   }
 }
